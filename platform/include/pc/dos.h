@@ -1,0 +1,162 @@
+// DOS file services over host directories. Drive letters map to host
+// directories; DOS paths ("L:\mag1989\BOU\BOU89JAN.bin", "c:myfile.txt",
+// "NAME.TXT") resolve inside the drive's directory, matching names without
+// regard to case. Nothing outside a mapped directory is ever touched.
+#pragma once
+#include <cstdarg>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pc {
+
+enum class Media { fixed, removable, cdrom };
+
+struct DriveConfig {
+    std::string host_dir;     // absolute or relative host directory
+    Media media = Media::fixed;
+    int64_t size_bytes = -1;  // capacity cap; -1 = the host file system's free space
+    std::string label;        // volume label, empty = none
+};
+
+// Error classes of a failed call, as DOS reported them.
+enum class DosError {
+    none,
+    file_not_found,   // 2
+    path_not_found,   // 3
+    too_many_open,    // 4
+    access_denied,    // 5
+    invalid_handle,   // 6
+    invalid_drive,    // 15
+    disk_full,        // writes that could not be completed
+    exists,           // 80
+    other,
+};
+int dos_error_code(DosError e);   // the DOS error number (2, 3, 4, 5, 6, 15, 39, 80 ...)
+
+// Open flags, combinable.
+namespace open_flag {
+constexpr int read = 0x0001, write = 0x0002, read_write = 0x0003;
+constexpr int create = 0x0100, truncate = 0x0200, exclusive = 0x0400;
+constexpr int text = 0x4000, binary = 0x8000;   // binary is the default for handles
+} // namespace open_flag
+
+// Attributes for find_first.
+namespace attr {
+constexpr uint8_t read_only = 0x01, hidden = 0x02, system = 0x04, volume_label = 0x08,
+                  directory = 0x10, archive = 0x20;
+}
+
+struct FindData {
+    std::string name;         // as stored on the host, e.g. "MAG1989"
+    uint8_t attributes = 0;
+    int64_t size = 0;
+    // search state
+    std::vector<std::string> pending;
+    std::string dir_host;
+    uint8_t want = 0;
+};
+
+struct DiskFree {
+    uint32_t bytes_per_sector = 1;
+    uint32_t sectors_per_cluster = 1;
+    uint32_t free_clusters = 0;
+    uint32_t total_clusters = 0;
+};
+
+class Dos;
+
+// A buffered C-style stream on a DOS handle. Text mode: "\n" written reaches
+// the disk as "\r\n", "\r\n" read comes back as "\n".
+class File {
+public:
+    size_t read(void* buf, size_t size, size_t count);
+    size_t write(const void* buf, size_t size, size_t count);
+    int puts(const char* s);                      // no newline added; EOF on error
+    int putc(int c);
+    int getc();                                   // EOF at end
+    char* gets(char* buf, int n);                 // like fgets
+    int printf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+    int vprintf(const char* fmt, va_list ap);
+    int seek(long offset, int whence);            // 0 ok, -1 error; SEEK_SET/CUR/END
+    long tell();
+    int flush();                                  // 0 ok, EOF when a write failed
+    bool eof() const { return eof_; }
+    bool error() const { return error_; }
+    bool is_open() const { return open_; }
+    int handle() const { return handle_; }
+
+private:
+    friend class Dos;
+    Dos* dos_ = nullptr;
+    int handle_ = -1;
+    bool open_ = false, text_ = false, writing_ = false, reading_ = false;
+    bool eof_ = false, error_ = false, is_printer_ = false;
+    std::vector<uint8_t> wbuf_;
+    std::vector<uint8_t> rbuf_;
+    size_t rpos_ = 0;
+    int fill();
+};
+
+class Printer;
+
+class Dos {
+public:
+    Dos(std::map<char, DriveConfig> drives, Printer& printer);
+    ~Dos();
+    Dos(const Dos&) = delete;
+    Dos& operator=(const Dos&) = delete;
+
+    // Handle level. Handles 0-4 are the standard ones; files get 5 and up.
+    // -1 on failure, with last_error() telling why.
+    int open(const std::string& path, int flags);
+    int close(int handle);                            // 0 or -1
+    long read(int handle, void* buf, long n);         // bytes read, -1 on error
+    long write(int handle, const void* buf, long n);  // bytes written (short when the disk fills), -1 on error
+    long seek(int handle, long offset, int whence);   // new position or -1
+    int remove(const std::string& path);              // 0 or -1
+    bool exists(const std::string& path);             // a file of that name, any case
+    DosError last_error() const { return last_error_; }
+    void clear_error() { last_error_ = DosError::none; }
+
+    // Streams; nullptr on failure. Modes as fopen: "r", "rb", "w", "wb", "a", "r+b" ...
+    File* fopen(const std::string& path, const char* mode);
+    File* fdopen(int handle, const char* mode);
+    int fclose(File* f);                              // also closes the handle
+    int fcloseall();                                  // every stream but the standard ones; count closed
+    void close_all_handles();                         // every file handle and stream (program end)
+    File* stdprn() { return &prn_; }                  // PRN, binary, never closed
+
+    // Directory search on a DOS pattern ("L:\MAG1*", "C:\BOU8603?.oma").
+    // 0 found (data filled), -1 none.
+    int find_first(const std::string& pattern, uint8_t attributes, FindData& data);
+    int find_next(FindData& data);
+
+    // Drive queries; drive 0 = current, 1 = A, ...
+    int current_drive() const { return current_drive_; }     // 1-based
+    bool drive_valid(int drive) const;
+    int disk_free(int drive, DiskFree& out);                 // 0 or -1
+    int media_descriptor(int drive);                         // 0xF8 fixed/cdrom, 0xF0 removable, -1 invalid
+    const DriveConfig* drive_config(char letter) const;
+
+    // Resolves a DOS path to a host path inside its drive, matching existing
+    // components without regard to case. Empty on a refused path.
+    std::string resolve(const std::string& dos_path, char* drive_letter = nullptr);
+
+private:
+    friend class File;
+    struct Handle;
+    Handle* handle_of(int h);
+    int64_t drive_used_bytes(char letter);
+    std::map<char, DriveConfig> drives_;
+    Printer& printer_;
+    int current_drive_ = 3; // C:
+    DosError last_error_ = DosError::none;
+    std::map<int, std::unique_ptr<Handle>> handles_;
+    std::vector<std::unique_ptr<File>> streams_;
+    File prn_;
+};
+
+} // namespace pc

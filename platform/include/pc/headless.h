@@ -1,0 +1,70 @@
+// The headless front end, for tests and scripted runs: scripted keys, a
+// virtual clock, the screen, the graphics pages, the printer bytes and the
+// drives all readable.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "pc/machine.h"
+
+namespace pc {
+
+class HeadlessFrontEnd : public FrontEnd {
+public:
+    struct ScriptKey {
+        uint16_t word;
+        int after_polls;   // deliver only after the keyboard was tested/read this many more times
+    };
+    // Queue a key; after_polls holds it back (e.g. ESC in the middle of a printout).
+    void press(uint16_t word, int after_polls = 0) { script.push_back({word, after_polls}); }
+    // Queue the characters of a text as their key words.
+    void type(const std::string& text);
+
+    void present(const Machine& m) override;
+    void pump_input(Machine& m, bool wait) override;  // script exhausted while waiting: ProgramEnd{script_done}
+    void bell() override { ++bells; }
+    bool has_graphics() const override { return graphics; }
+    int tall_mode_rows() const override { return tall_rows; }
+
+    std::deque<ScriptKey> script;
+    bool graphics = false;
+    int tall_rows = 43;
+    int bells = 0;
+    int presents = 0;
+    bool script_done = false;   // the run ended because the script ran out
+};
+
+// Reading the screen in tests.
+std::string screen_row(const Machine& m, int row);                 // 80 CP437 bytes, 1-based row
+std::string screen_text(const Machine& m, int col, int row, int n); // n bytes from (col,row)
+uint8_t screen_attr(const Machine& m, int col, int row);
+std::string screen_dump(const Machine& m);                          // all rows as UTF-8, one per line
+// The visual graphics page as a PNG (libpng). false on failure.
+bool write_png(const Machine& m, int page, const std::string& path);
+
+// A complete test machine: headless front end, virtual clock, memory printer,
+// drive C: on a fresh temporary directory (removed at destruction). More
+// drives can be added before machine() is first called.
+class TestPc {
+public:
+    TestPc();
+    ~TestPc();
+    std::filesystem::path dir(char drive) const;       // host directory of a drive
+    void add_drive(char letter, DriveConfig cfg);      // before machine()
+    std::filesystem::path make_drive(char letter, Media media = Media::fixed, int64_t size = -1);
+    Machine& machine();
+    HeadlessFrontEnd front;
+    VirtualClock clock;
+    MemoryPrinterSink printer;
+    Config config;
+    std::string printer_text() const { return std::string(printer.bytes.begin(), printer.bytes.end()); }
+
+private:
+    std::filesystem::path root_;
+    std::unique_ptr<Machine> machine_;
+};
+
+} // namespace pc

@@ -1,0 +1,76 @@
+// One emulated PC per run: it owns every device. Nothing is a true global;
+// a test builds a fresh machine.
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+
+#include "pc/clock.h"
+#include "pc/console.h"
+#include "pc/dos.h"
+#include "pc/frontend.h"
+#include "pc/keyboard.h"
+#include "pc/printer.h"
+#include "pc/video.h"
+
+namespace pc {
+
+// The PC's settings (the drives it has, where the printer is, which display).
+struct Config {
+    std::map<char, DriveConfig> drives;   // 'C' is always present
+    std::string printer = "printer.out";  // host file, or "|command"
+    std::string display = "terminal";     // terminal | headless
+    // TELLUX_DRIVE_<X>, TELLUX_DRIVE_<X>_MEDIA, _SIZE, _LABEL, TELLUX_PRINTER,
+    // TELLUX_DISPLAY. Errors (a bad media word, a bad size) are reported in
+    // *error and the setting is ignored.
+    static Config from_environment(std::string* error = nullptr);
+};
+
+// Thrown to end a program: unwinds to the entry helper, so destructors run,
+// streams are closed and the display is restored before the exit line shows.
+struct ProgramEnd {
+    enum class Why { exit, break_key, script_done, signal } why = Why::exit;
+    int signal = 0;
+};
+
+class Machine {
+public:
+    // The machine keeps references to the front end, the clock and the sink.
+    Machine(const Config& config, FrontEnd& front, Clock& clock, PrinterSink& printer_sink);
+    ~Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    TextScreen text;
+    EgaSurface ega;
+    Console console;
+    Keyboard keyboard;
+    Printer printer;
+    Dos dos;
+    Clock& clock;
+    FrontEnd& front;
+
+    int video_mode() const { return video_mode_; }
+    void set_video_mode(int mode);        // the BIOS mode set: 3, 64 or 0x10
+
+    // Seconds of the system clock (whole), milliseconds delay, UTC time.
+    int64_t time_seconds() { return clock.now_ms() / 1000; }
+    void delay_ms(int64_t ms);
+    std::time_t wall_time() { return clock.wall_time(); }
+
+    void bell() { front.bell(); }
+    void present() { front.present(*this); }
+
+    // The process's standard output; shown on the shell after the display is
+    // restored.
+    std::string standard_output;
+    void write_stdout(const std::string& s) { standard_output += s; }
+
+    // Ends the program (never returns): throws ProgramEnd.
+    [[noreturn]] void end_program(ProgramEnd::Why why = ProgramEnd::Why::exit);
+
+private:
+    int video_mode_ = kModeText80;
+};
+
+} // namespace pc

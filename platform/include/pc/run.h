@@ -1,0 +1,15 @@
+// The entry helper both programs run through: pick the front end from the
+// PC's settings, run the program, turn its end into a clean process exit.
+#pragma once
+#include <functional>
+
+#include "pc/machine.h"
+
+namespace pc {
+
+// Runs program_main on a machine configured from the environment. Always
+// returns 0 (the exit status): the display is restored and the program's
+// standard output is written to the real one.
+int run_program(const std::function<void(Machine&)>& program_main);
+
+} // namespace pc

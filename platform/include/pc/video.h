@@ -1,0 +1,72 @@
+// Video hardware of the emulated PC: the colour text screen and the EGA
+// 640x350 16-colour surface with two pages.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace pc {
+
+// BIOS video modes the programs use.
+constexpr int kModeText80 = 3;        // 80x25 colour text
+constexpr int kModeText4350 = 64;     // 43-line (EGA) / 50-line (VGA) colour text
+constexpr int kModeEga640x350 = 0x10; // graphics
+
+struct Cell {
+    uint8_t ch = ' ';
+    uint8_t attr = 7;
+    bool operator==(const Cell&) const = default;
+};
+
+// Text memory of display page 0: 80 columns by 25, 43 or 50 rows.
+class TextScreen {
+public:
+    static constexpr int kColumns = 80;
+    TextScreen() { set_rows(25); }
+    void set_rows(int rows);               // clears to blanks in attribute 7
+    int rows() const { return rows_; }
+    int columns() const { return kColumns; }
+    // 1-based screen coordinates; out of range reads a blank, writes are dropped.
+    Cell at(int col, int row) const;
+    void set(int col, int row, Cell c);
+    const std::vector<Cell>& cells() const { return cells_; }
+    // Hardware cursor (1-based) and its shape (start, end scan line;
+    // bit 5 of start set hides it).
+    int cursor_col = 1, cursor_row = 1;
+    uint8_t cursor_start = 6, cursor_end = 7;
+    bool cursor_hidden() const { return (cursor_start & 0x20) != 0; }
+    uint64_t generation = 0;               // bumped on every change, for front ends
+
+private:
+    int rows_ = 25;
+    std::vector<Cell> cells_;
+};
+
+// EGA mode 0x10: two pages of four bit planes, 80 bytes a scan line, bit 7
+// leftmost; a 16-entry palette of 6-bit EGA colour values (rgbRGB).
+class EgaSurface {
+public:
+    static constexpr int kWidth = 640, kHeight = 350, kBytesPerLine = 80;
+    static constexpr int kPlaneBytes = kBytesPerLine * kHeight; // 28000
+    static constexpr std::array<uint8_t, 16> kDefaultPalette = {
+        0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
+        0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+
+    EgaSurface();
+    uint8_t* plane(int page, int plane) { return planes_[page & 1][plane & 3].data(); }
+    const uint8_t* plane(int page, int plane) const { return planes_[page & 1][plane & 3].data(); }
+    int pixel(int page, int x, int y) const;          // colour index 0-15, 0 off-surface
+    void set_pixel(int page, int x, int y, int colour);
+    void clear_page(int page);
+    std::array<uint8_t, 16> palette = kDefaultPalette;
+    int active_page = 0;   // page drawn on
+    int visual_page = 0;   // page shown
+    uint64_t generation = 0;
+    // 24-bit RGB of a 6-bit EGA colour value.
+    static uint32_t ega_to_rgb(uint8_t ega);
+
+private:
+    std::array<std::array<std::vector<uint8_t>, 4>, 2> planes_;
+};
+
+} // namespace pc

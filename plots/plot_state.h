@@ -1,0 +1,12 @@
+// State shared by the plot modules.
+#pragma once
+#include <cstdint>
+
+namespace tellux {
+
+struct PlotState {
+    int16_t scale_mode = 0;
+    int16_t user_scale_step = 0;
+};
+
+} // namespace tellux

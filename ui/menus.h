@@ -1,0 +1,10 @@
+#pragma once
+#include "core/tellux.h"
+
+namespace tellux {
+
+int year_menu(Tellux& t, char* home_year_text);
+int observatory_menu(Tellux& t, char* home_obs_text);   // -1 ESC/HOME, else a non-negative mask
+int mode_menu(Tellux& t, char* home_mode_text);         // mode 1-6
+
+} // namespace tellux
