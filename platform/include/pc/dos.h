@@ -32,7 +32,8 @@ enum class DosError {
     invalid_drive,    // 15
     disk_full,        // writes that could not be completed
     exists,           // 80
-    other,
+    no_more_files,    // 18: find_first/find_next found nothing (more)
+    other,            // any other host failure (DOS error 31); last_errno() tells which
 };
 int dos_error_code(DosError e);   // the DOS error number (2, 3, 4, 5, 6, 15, 39, 80 ...)
 
@@ -57,6 +58,7 @@ struct FindData {
     std::vector<std::string> pending;
     std::string dir_host;
     uint8_t want = 0;
+    bool read_only_drive = false;
 };
 
 struct DiskFree {
@@ -97,7 +99,11 @@ private:
     std::vector<uint8_t> wbuf_;
     std::vector<uint8_t> rbuf_;
     size_t rpos_ = 0;
+    bool can_read_ = false, can_write_ = false;
     int fill();
+    int raw_getc();
+    bool put_byte(uint8_t b);
+    void drop_read_buffer();
 };
 
 class Printer;
@@ -119,6 +125,7 @@ public:
     int remove(const std::string& path);              // 0 or -1
     bool exists(const std::string& path);             // a file of that name, any case
     DosError last_error() const { return last_error_; }
+    int last_errno() const { return last_errno_; }      // host errno behind DosError::other
     void clear_error() { last_error_ = DosError::none; }
 
     // Streams; nullptr on failure. Modes as fopen: "r", "rb", "w", "wb", "a", "r+b" ...
@@ -150,10 +157,17 @@ private:
     struct Handle;
     Handle* handle_of(int h);
     int64_t drive_used_bytes(char letter);
+    long raw_read(int handle, void* buf, long n);
+    long raw_write(int handle, const void* buf, long n);
+    int fail(DosError e);                         // sets last_error_, returns -1
+    int fail_errno(int err, const std::string& host_path);
+    const DriveConfig* drive_of(int drive) const; // 0 = current
+    File* new_stream(int handle, bool text, bool reading, bool writing);
     std::map<char, DriveConfig> drives_;
     Printer& printer_;
     int current_drive_ = 3; // C:
     DosError last_error_ = DosError::none;
+    int last_errno_ = 0;
     std::map<int, std::unique_ptr<Handle>> handles_;
     std::vector<std::unique_ptr<File>> streams_;
     File prn_;

@@ -1,5 +1,6 @@
 // The BIOS keyboard: a queue of 16-bit key words, scan code * 256 + ASCII.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 

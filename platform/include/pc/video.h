@@ -2,6 +2,7 @@
 // 640x350 16-colour surface with two pages.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -1,0 +1,444 @@
+// DOS handles over host files: open, create, read, write, seek, close,
+// delete; the drives' media, free space and capacity; the error classes.
+#include "pc/dos.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include "dos_private.h"
+#include "pc/printer.h"
+
+namespace fs = std::filesystem;
+
+namespace pc {
+
+namespace {
+constexpr int kFirstFileHandle = 5;   // 0-4: stdin, stdout, stderr, stdaux, stdprn
+constexpr int kPrinterHandle = 4;
+constexpr int kHandleLimit = 20;      // per process, as DOS gave a program
+constexpr uint8_t kEndOfText = 0x1A;  // Ctrl-Z ends a text file
+} // namespace
+
+struct Dos::Handle {
+    int fd = -1;
+    char drive = 0;
+    bool text = false;
+    bool can_read = false, can_write = false;
+    bool append = false;
+};
+
+int dos_error_code(DosError e) {
+    switch (e) {
+    case DosError::none: return 0;
+    case DosError::file_not_found: return 2;
+    case DosError::path_not_found: return 3;
+    case DosError::too_many_open: return 4;
+    case DosError::access_denied: return 5;
+    case DosError::invalid_handle: return 6;
+    case DosError::invalid_drive: return 15;
+    case DosError::no_more_files: return 18;
+    case DosError::disk_full: return 39;
+    case DosError::exists: return 80;
+    case DosError::other: return 31;
+    }
+    return 31;
+}
+
+Dos::Dos(std::map<char, DriveConfig> drives, Printer& printer)
+    : drives_(std::move(drives)), printer_(printer) {
+    prn_.dos_ = this;
+    prn_.handle_ = kPrinterHandle;
+    prn_.open_ = true;
+    prn_.is_printer_ = true;
+    prn_.can_write_ = true;
+}
+
+Dos::~Dos() { close_all_handles(); }
+
+int Dos::fail(DosError e) {
+    last_error_ = e;
+    return -1;
+}
+
+int Dos::fail_errno(int err, const std::string& host_path) {
+    last_errno_ = err;
+    switch (err) {
+    case ENOENT: {
+        struct stat st;
+        std::string parent = fs::path(host_path).parent_path().string();
+        bool parent_there = stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        return fail(parent_there ? DosError::file_not_found : DosError::path_not_found);
+    }
+    case ENOTDIR:
+    case ELOOP:
+    case ENAMETOOLONG: return fail(DosError::path_not_found);
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+    case ETXTBSY: return fail(DosError::access_denied);
+    case EEXIST: return fail(DosError::exists);
+    case EMFILE:
+    case ENFILE: return fail(DosError::too_many_open);
+    case ENOSPC:
+    case EDQUOT: return fail(DosError::disk_full);
+    case EBADF: return fail(DosError::invalid_handle);
+    default: return fail(DosError::other);
+    }
+}
+
+Dos::Handle* Dos::handle_of(int h) {
+    auto it = handles_.find(h);
+    return it == handles_.end() ? nullptr : it->second.get();
+}
+
+const DriveConfig* Dos::drive_of(int drive) const {
+    if (drive == 0) drive = current_drive_;
+    if (drive < 1 || drive > 26) return nullptr;
+    auto it = drives_.find(char('@' + drive));
+    return it == drives_.end() ? nullptr : &it->second;
+}
+
+const DriveConfig* Dos::drive_config(char letter) const {
+    if (letter >= 'a' && letter <= 'z') letter = char(letter - 'a' + 'A');
+    auto it = drives_.find(letter);
+    return it == drives_.end() ? nullptr : &it->second;
+}
+
+bool Dos::drive_valid(int drive) const { return drive_of(drive) != nullptr; }
+
+int Dos::open(const std::string& path, int flags) {
+    char letter = 0;
+    std::string host = resolve(path, &letter);
+    if (host.empty()) return -1;
+    const DriveConfig& drive = drives_.at(letter);
+
+    int access = flags & open_flag::read_write;
+    if (access == 0) access = open_flag::read;
+    const bool writes = (access & open_flag::write) || (flags & (open_flag::create | open_flag::truncate));
+    if (writes && drive.media == Media::cdrom) return fail(DosError::access_denied);
+
+    struct stat st;
+    const bool present = stat(host.c_str(), &st) == 0;
+    if (present && S_ISDIR(st.st_mode)) return fail(DosError::access_denied);
+    // resolve() found any case variant already, so this is DOS's own rule.
+    if (present && (flags & open_flag::create) && (flags & open_flag::exclusive))
+        return fail(DosError::exists);
+    if (handles_.size() + kFirstFileHandle >= size_t(kHandleLimit)) return fail(DosError::too_many_open);
+
+    int oflags = O_CLOEXEC;
+    oflags |= access == open_flag::read ? O_RDONLY : access == open_flag::write ? O_WRONLY : O_RDWR;
+    if (flags & open_flag::create) oflags |= O_CREAT;
+    if (flags & open_flag::exclusive) oflags |= O_EXCL;
+    if (flags & open_flag::truncate) oflags |= O_TRUNC;
+    int fd = ::open(host.c_str(), oflags, 0666);
+    if (fd < 0) return fail_errno(errno, host);
+
+    int h = kFirstFileHandle;
+    while (handles_.count(h)) ++h;
+    auto handle = std::make_unique<Handle>();
+    handle->fd = fd;
+    handle->drive = letter;
+    handle->text = (flags & open_flag::text) != 0;
+    handle->can_read = (access & open_flag::read) != 0;
+    handle->can_write = (access & open_flag::write) != 0;
+    handles_[h] = std::move(handle);
+    return h;
+}
+
+int Dos::close(int h) {
+    Handle* handle = handle_of(h);
+    if (!handle) return fail(DosError::invalid_handle);
+    ::close(handle->fd);
+    handles_.erase(h);
+    return 0;
+}
+
+long Dos::raw_read(int h, void* buf, long n) {
+    Handle* handle = handle_of(h);
+    if (!handle) return fail(DosError::invalid_handle);
+    if (!handle->can_read) return fail(DosError::access_denied);
+    long total = 0;
+    auto* out = static_cast<uint8_t*>(buf);
+    while (total < n) {
+        ssize_t got = ::read(handle->fd, out + total, size_t(n - total));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return fail_errno(errno, "");
+        if (got == 0) break;
+        total += got;
+    }
+    return total;
+}
+
+int64_t Dos::drive_used_bytes(char letter) {
+    int64_t used = 0;
+    std::error_code ec;
+    fs::recursive_directory_iterator it(drives_.at(letter).host_dir,
+                                        fs::directory_options::skip_permission_denied, ec);
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        std::error_code size_ec;
+        if (it->is_regular_file(size_ec) && !it->is_symlink(size_ec)) {
+            auto size = it->file_size(size_ec);
+            if (!size_ec) used += int64_t(size);
+        }
+    }
+    return used;
+}
+
+// Writes what fits: a drive with a capacity takes bytes only up to it, the
+// host's own disk up to its end. A short count with DosError::disk_full.
+long Dos::raw_write(int h, const void* buf, long n) {
+    if (h == kPrinterHandle) {
+        printer_.write(buf, size_t(n));
+        return n;
+    }
+    Handle* handle = handle_of(h);
+    if (!handle) return fail(DosError::invalid_handle);
+    if (!handle->can_write) return fail(DosError::access_denied);
+    if (handle->append) ::lseek(handle->fd, 0, SEEK_END);
+
+    long allowed = n;
+    const DriveConfig& drive = drives_.at(handle->drive);
+    if (drive.size_bytes >= 0 && n > 0) {
+        struct stat st;
+        fstat(handle->fd, &st);
+        const int64_t pos = ::lseek(handle->fd, 0, SEEK_CUR);
+        const int64_t room = std::max<int64_t>(0, drive.size_bytes - drive_used_bytes(handle->drive));
+        const int64_t growth = std::max<int64_t>(0, pos + n - int64_t(st.st_size));
+        if (growth > room) allowed = long(std::max<int64_t>(0, int64_t(st.st_size) + room - pos));
+    }
+    long total = 0;
+    const auto* in = static_cast<const uint8_t*>(buf);
+    while (total < allowed) {
+        ssize_t put = ::write(handle->fd, in + total, size_t(allowed - total));
+        if (put < 0 && errno == EINTR) continue;
+        if (put < 0 && errno == ENOSPC) break;
+        if (put < 0) return fail_errno(errno, "");
+        total += put;
+    }
+    if (total < n) fail(DosError::disk_full);
+    return total;
+}
+
+// Text handles: "\r\n" on the disk reads as "\n"; Ctrl-Z ends the text.
+long Dos::read(int h, void* buf, long n) {
+    Handle* handle = handle_of(h);
+    if (!handle) return fail(DosError::invalid_handle);
+    if (!handle->text) return raw_read(h, buf, n);
+    auto* out = static_cast<uint8_t*>(buf);
+    long total = 0;
+    std::vector<uint8_t> chunk;
+    while (total < n) {
+        chunk.resize(size_t(n - total));
+        long got = raw_read(h, chunk.data(), long(chunk.size()));
+        if (got < 0) return total > 0 ? total : -1;
+        if (got == 0) break;
+        for (long i = 0; i < got; ++i) {
+            uint8_t c = chunk[size_t(i)];
+            if (c == kEndOfText) {
+                ::lseek(handle->fd, i - got, SEEK_CUR); // stay on the Ctrl-Z
+                return total;
+            }
+            if (c == '\r') {
+                if (i + 1 < got) {
+                    if (chunk[size_t(i + 1)] == '\n') continue;
+                } else {
+                    uint8_t next = 0;
+                    long more = raw_read(h, &next, 1);
+                    if (more == 1) {
+                        if (next == '\n') c = '\n';
+                        else ::lseek(handle->fd, -1, SEEK_CUR);
+                    }
+                }
+            }
+            out[total++] = c;
+        }
+    }
+    return total;
+}
+
+// Text handles: every "\n" reaches the disk as "\r\n".
+long Dos::write(int h, const void* buf, long n) {
+    Handle* handle = handle_of(h);
+    if (h != kPrinterHandle && !handle) return fail(DosError::invalid_handle);
+    if (!handle || !handle->text) return raw_write(h, buf, n);
+    const auto* in = static_cast<const uint8_t*>(buf);
+    std::vector<uint8_t> disk;
+    disk.reserve(size_t(n) + size_t(n) / 8);
+    for (long i = 0; i < n; ++i) {
+        if (in[i] == '\n') disk.push_back('\r');
+        disk.push_back(in[i]);
+    }
+    long put = raw_write(h, disk.data(), long(disk.size()));
+    if (put < 0 || put == long(disk.size())) return put < 0 ? -1 : n;
+    long consumed = 0, cost = 0;
+    for (long i = 0; i < n; ++i) {
+        cost += in[i] == '\n' ? 2 : 1;
+        if (cost > put) break;
+        ++consumed;
+    }
+    return consumed;
+}
+
+long Dos::seek(int h, long offset, int whence) {
+    Handle* handle = handle_of(h);
+    if (!handle) return fail(DosError::invalid_handle);
+    off_t pos = ::lseek(handle->fd, offset, whence);
+    if (pos < 0) return fail_errno(errno, "");
+    return long(pos);
+}
+
+int Dos::remove(const std::string& path) {
+    char letter = 0;
+    std::string host = resolve(path, &letter);
+    if (host.empty()) return -1;
+    if (drives_.at(letter).media == Media::cdrom) return fail(DosError::access_denied);
+    struct stat st;
+    if (lstat(host.c_str(), &st) != 0) return fail_errno(errno, host);
+    if (S_ISDIR(st.st_mode)) return fail(DosError::access_denied);
+    if (::unlink(host.c_str()) != 0) return fail_errno(errno, host);
+    return 0;
+}
+
+bool Dos::exists(const std::string& path) {
+    DosError before = last_error_;
+    std::string host = resolve(path);
+    last_error_ = before;
+    struct stat st;
+    return !host.empty() && stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int Dos::disk_free(int drive, DiskFree& out) {
+    const DriveConfig* cfg = drive_of(drive);
+    if (!cfg) return fail(DosError::invalid_drive);
+    struct statvfs vfs;
+    if (statvfs(cfg->host_dir.c_str(), &vfs) != 0) return fail(DosError::invalid_drive);
+    int64_t free_bytes = int64_t(vfs.f_bavail) * int64_t(vfs.f_frsize);
+    int64_t total_bytes = int64_t(vfs.f_blocks) * int64_t(vfs.f_frsize);
+    if (cfg->size_bytes >= 0) {
+        char letter = char('@' + (drive == 0 ? current_drive_ : drive));
+        free_bytes = std::min(free_bytes, std::max<int64_t>(0, cfg->size_bytes - drive_used_bytes(letter)));
+        total_bytes = cfg->size_bytes;
+    }
+    constexpr int64_t kMax = std::numeric_limits<uint32_t>::max();
+    out.bytes_per_sector = 1;
+    out.sectors_per_cluster = 1;
+    out.free_clusters = uint32_t(std::min(free_bytes, kMax));
+    out.total_clusters = uint32_t(std::min(total_bytes, kMax));
+    return 0;
+}
+
+int Dos::media_descriptor(int drive) {
+    const DriveConfig* cfg = drive_of(drive);
+    if (!cfg) return fail(DosError::invalid_drive);
+    return cfg->media == Media::removable ? 0xF0 : 0xF8;
+}
+
+// Streams.
+
+File* Dos::new_stream(int handle, bool text, bool reading, bool writing) {
+    streams_.push_back(std::make_unique<File>());
+    File* f = streams_.back().get();
+    f->dos_ = this;
+    f->handle_ = handle;
+    f->open_ = true;
+    f->text_ = text;
+    f->can_read_ = reading;
+    f->can_write_ = writing;
+    return f;
+}
+
+namespace {
+struct StreamMode {
+    bool valid = false, text = true, append = false;
+    int flags = 0;
+};
+
+StreamMode parse_mode(const char* mode) {
+    StreamMode m;
+    if (!mode || !*mode) return m;
+    const std::string s = mode;
+    const bool plus = s.find('+') != std::string::npos;
+    switch (s[0]) {
+    case 'r': m.flags = plus ? open_flag::read_write : open_flag::read; break;
+    case 'w': m.flags = (plus ? open_flag::read_write : open_flag::write) | open_flag::create | open_flag::truncate; break;
+    case 'a': m.flags = (plus ? open_flag::read_write : open_flag::write) | open_flag::create; m.append = true; break;
+    default: return m;
+    }
+    if (s.find('b') != std::string::npos) m.text = false;
+    m.valid = true;
+    return m;
+}
+} // namespace
+
+File* Dos::fopen(const std::string& path, const char* mode) {
+    StreamMode m = parse_mode(mode);
+    if (!m.valid) {
+        fail(DosError::other);
+        return nullptr;
+    }
+    int h = open(path, m.flags);
+    if (h < 0) return nullptr;
+    handles_[h]->append = m.append;
+    return new_stream(h, m.text, m.flags & open_flag::read, m.flags & open_flag::write);
+}
+
+File* Dos::fdopen(int h, const char* mode) {
+    Handle* handle = handle_of(h);
+    if (!handle) {
+        fail(DosError::invalid_handle);
+        return nullptr;
+    }
+    StreamMode m = parse_mode(mode);
+    if (!m.valid) {
+        fail(DosError::other);
+        return nullptr;
+    }
+    if (m.append) handle->append = true;
+    return new_stream(h, m.text, handle->can_read, handle->can_write);
+}
+
+int Dos::fclose(File* f) {
+    if (!f) return EOF;
+    if (f == &prn_) {
+        printer_.flush();
+        return 0;
+    }
+    if (!f->open_) {
+        fail(DosError::invalid_handle);
+        return EOF;
+    }
+    int result = f->flush();
+    if (close(f->handle_) != 0) result = EOF;
+    f->open_ = false;
+    f->wbuf_ = {};
+    f->rbuf_ = {};
+    f->rpos_ = 0;
+    return result == 0 ? 0 : EOF;
+}
+
+int Dos::fcloseall() {
+    int closed = 0;
+    for (auto& f : streams_)
+        if (f->open_) {
+            fclose(f.get());
+            ++closed;
+        }
+    return closed;
+}
+
+void Dos::close_all_handles() {
+    fcloseall();
+    for (auto& [h, handle] : handles_) ::close(handle->fd);
+    handles_.clear();
+    printer_.flush();
+}
+
+} // namespace pc

@@ -1,0 +1,146 @@
+// DOS paths onto host directories: drive letters, both separators, names
+// matched without regard to case, and nothing outside the drive's directory.
+#include <cctype>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include "dos_private.h"
+#include "pc/dos.h"
+
+namespace fs = std::filesystem;
+
+namespace pc {
+
+bool same_name_ignoring_case(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::toupper(uint8_t(a[i])) != std::toupper(uint8_t(b[i]))) return false;
+    return true;
+}
+
+// Characters DOS never accepts in a file name (the wildcards only in a search).
+bool valid_dos_name(const std::string& name) {
+    if (name.empty()) return false;
+    for (char c : name) {
+        uint8_t b = uint8_t(c);
+        if (b < 0x20 || c == '<' || c == '>' || c == '|' || c == '"' || c == '*' || c == '?' ||
+            c == ':')
+            return false;
+    }
+    return true;
+}
+
+std::vector<std::string> directory_entries(const std::string& host_dir) {
+    std::vector<std::string> names;
+    DIR* d = opendir(host_dir.c_str());
+    if (!d) return names;
+    while (dirent* e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(d);
+    return names;
+}
+
+bool inside_drive(const std::string& host_root, const std::string& host_path) {
+    // A dangling link would look like a name not yet there, and creating
+    // it would write wherever it points.
+    struct stat link_info, target_info;
+    if (lstat(host_path.c_str(), &link_info) == 0 && S_ISLNK(link_info.st_mode) &&
+        stat(host_path.c_str(), &target_info) != 0)
+        return false;
+    std::error_code ec;
+    fs::path root = fs::weakly_canonical(host_root, ec);
+    if (ec) return false;
+    fs::path target = fs::weakly_canonical(host_path, ec);
+    if (ec) return false;
+    auto r = root.begin(), t = target.begin();
+    for (; r != root.end(); ++r, ++t) {
+        if (r->empty()) continue; // trailing separator of the root
+        if (t == target.end() || *r != *t) return false;
+    }
+    return true;
+}
+
+SplitPath split_dos_path(const std::string& dos_path, int current_drive) {
+    SplitPath out;
+    std::string rest = dos_path;
+    out.letter = char('@' + current_drive);
+    if (rest.size() >= 2 && rest[1] == ':') {
+        out.letter = char(std::toupper(uint8_t(rest[0])));
+        rest = rest.substr(2);
+        if (out.letter < 'A' || out.letter > 'Z') out.letter = 0;
+    }
+    std::string part;
+    for (size_t i = 0; i <= rest.size(); ++i) {
+        if (i == rest.size() || rest[i] == '\\' || rest[i] == '/') {
+            if (!part.empty()) out.components.push_back(part);
+            part.clear();
+        } else {
+            part += rest[i];
+        }
+    }
+    out.trailing_separator = !rest.empty() && (rest.back() == '\\' || rest.back() == '/');
+    return out;
+}
+
+std::string Dos::resolve(const std::string& dos_path, char* drive_letter) {
+    if (dos_path.find('\0') != std::string::npos) {
+        fail(DosError::path_not_found);
+        return {};
+    }
+    SplitPath split = split_dos_path(dos_path, current_drive_);
+    auto drive = split.letter ? drives_.find(split.letter) : drives_.end();
+    if (drive == drives_.end()) {
+        fail(DosError::invalid_drive);
+        return {};
+    }
+    if (drive_letter) *drive_letter = split.letter;
+
+    std::vector<std::string> names;
+    for (const std::string& c : split.components) {
+        if (c == ".") continue;
+        if (c == "..") {
+            if (names.empty()) { // above the drive's root
+                fail(DosError::path_not_found);
+                return {};
+            }
+            names.pop_back();
+            continue;
+        }
+        if (!valid_dos_name(c)) {
+            fail(DosError::path_not_found);
+            return {};
+        }
+        names.push_back(c);
+    }
+
+    const std::string root = drive->second.host_dir;
+    std::string host = root;
+    bool present = true; // the path so far exists on the host
+    for (std::string& name : names) {
+        if (present) {
+            std::vector<std::string> entries = directory_entries(host);
+            std::string match;
+            for (const std::string& e : entries)
+                if (same_name_ignoring_case(e, name) && (match.empty() || e < match)) match = e;
+            if (match.empty())
+                present = false;
+            else
+                name = match;
+        }
+        host += "/" + name;
+    }
+    // A symbolic link may point anywhere; only what stays inside counts.
+    if (!inside_drive(root, host)) {
+        fail(DosError::path_not_found);
+        return {};
+    }
+    return host;
+}
+
+} // namespace pc

@@ -1,0 +1,99 @@
+// The headless front end and the test machine built on it.
+#include "pc/headless.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "pc/cp437.h"
+
+namespace pc {
+
+void HeadlessFrontEnd::type(const std::string& text) {
+    for (char c : text) press(key::from_ascii(uint8_t(c)));
+}
+
+void HeadlessFrontEnd::present(const Machine&) { ++presents; }
+
+// Every call is one look at the keyboard for the key at the head of the
+// script; a key held back for N looks arrives on the look after them. A
+// blocking read waits the remaining looks out.
+void HeadlessFrontEnd::pump_input(Machine& m, bool wait) {
+    if (script.empty()) {
+        if (!wait) return;
+        script_done = true;
+        throw ProgramEnd{ProgramEnd::Why::script_done};
+    }
+    ScriptKey& head = script.front();
+    if (head.after_polls > 0 && !wait) {
+        --head.after_polls;
+        return;
+    }
+    m.keyboard.push(head.word);
+    script.pop_front();
+}
+
+std::string screen_row(const Machine& m, int row) {
+    return screen_text(m, 1, row, TextScreen::kColumns);
+}
+
+std::string screen_text(const Machine& m, int col, int row, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += char(m.text.at(col + i, row).ch);
+    return out;
+}
+
+uint8_t screen_attr(const Machine& m, int col, int row) { return m.text.at(col, row).attr; }
+
+std::string screen_dump(const Machine& m) {
+    std::string out;
+    for (int row = 1; row <= m.text.rows(); ++row) {
+        std::string line = screen_row(m, row);
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\0')) line.pop_back();
+        out += cp437_to_utf8(line);
+        out += '\n';
+    }
+    return out;
+}
+
+TestPc::TestPc() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tellux-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary directory");
+    root_ = pattern;
+    config.display = "headless";
+    config.printer.clear();
+    make_drive('C');
+}
+
+TestPc::~TestPc() {
+    machine_.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+}
+
+std::filesystem::path TestPc::dir(char drive) const {
+    auto it = config.drives.find(drive);
+    return it == config.drives.end() ? std::filesystem::path() : std::filesystem::path(it->second.host_dir);
+}
+
+void TestPc::add_drive(char letter, DriveConfig cfg) {
+    if (machine_) throw std::logic_error("drives are added before the machine is built");
+    config.drives[letter] = std::move(cfg);
+}
+
+std::filesystem::path TestPc::make_drive(char letter, Media media, int64_t size) {
+    std::filesystem::path host = root_ / std::string(1, letter);
+    std::filesystem::create_directories(host);
+    DriveConfig cfg;
+    cfg.host_dir = host.string();
+    cfg.media = media;
+    cfg.size_bytes = size;
+    add_drive(letter, cfg);
+    return host;
+}
+
+Machine& TestPc::machine() {
+    if (!machine_) machine_ = std::make_unique<Machine>(config, front, clock, printer);
+    return *machine_;
+}
+
+} // namespace pc

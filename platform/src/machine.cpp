@@ -1,0 +1,101 @@
+// The machine and its settings.
+#include "pc/machine.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace pc {
+
+Machine::Machine(const Config& config, FrontEnd& front_end, Clock& clk, PrinterSink& printer_sink)
+    : console(*this), keyboard(*this), printer(printer_sink), dos(config.drives, printer), clock(clk),
+      front(front_end) {}
+
+Machine::~Machine() {
+    dos.close_all_handles();
+    printer.flush();
+}
+
+void Machine::set_video_mode(int mode) {
+    switch (mode) {
+    case kModeEga640x350:
+        ega.clear_page(0);
+        ega.clear_page(1);
+        ega.palette = EgaSurface::kDefaultPalette;
+        ega.active_page = ega.visual_page = 0;
+        video_mode_ = kModeEga640x350;
+        break;
+    case kModeText4350:
+        text.set_rows(front.tall_mode_rows());
+        video_mode_ = kModeText4350;
+        break;
+    default:
+        text.set_rows(25);
+        video_mode_ = kModeText80;
+        break;
+    }
+}
+
+void Machine::delay_ms(int64_t ms) {
+    present();
+    clock.sleep_ms(ms);
+}
+
+void Machine::end_program(ProgramEnd::Why why) {
+    ProgramEnd end;
+    end.why = why;
+    throw end;
+}
+
+namespace {
+const char* env(const std::string& name) { return std::getenv(name.c_str()); }
+
+void note(std::string* error, const std::string& text) {
+    if (!error) return;
+    if (!error->empty()) *error += "\n";
+    *error += text;
+}
+} // namespace
+
+Config Config::from_environment(std::string* error) {
+    Config config;
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        const std::string base = std::string("TELLUX_DRIVE_") + letter;
+        const char* dir = env(base);
+        if (!dir || !*dir) continue;
+        DriveConfig drive;
+        drive.host_dir = dir;
+        if (const char* media = env(base + "_MEDIA")) {
+            std::string m = media;
+            if (m == "fixed") drive.media = Media::fixed;
+            else if (m == "removable") drive.media = Media::removable;
+            else if (m == "cdrom") drive.media = Media::cdrom;
+            else note(error, base + "_MEDIA: not fixed, removable or cdrom: " + m);
+        }
+        if (const char* size = env(base + "_SIZE")) {
+            char* end = nullptr;
+            long long bytes = std::strtoll(size, &end, 10);
+            if (end == size || *end || bytes < 0)
+                note(error, base + "_SIZE: not a number of bytes: " + size);
+            else
+                drive.size_bytes = bytes;
+        }
+        if (const char* label = env(base + "_LABEL")) drive.label = label;
+        config.drives[letter] = drive;
+    }
+    if (!config.drives.count('C')) {
+        std::error_code ec;
+        auto cwd = std::filesystem::current_path(ec);
+        config.drives['C'].host_dir = ec ? "." : cwd.string();
+    }
+    if (const char* printer = env("TELLUX_PRINTER"); printer && *printer) config.printer = printer;
+    if (const char* display = env("TELLUX_DISPLAY"); display && *display) {
+        std::string d = display;
+        if (d == "terminal" || d == "headless")
+            config.display = d;
+        else
+            note(error, "TELLUX_DISPLAY: not terminal or headless: " + d);
+    }
+    return config;
+}
+
+} // namespace pc
