@@ -1,5 +1,7 @@
 // Streams of the data volume that stay open between calls of the readers.
 #pragma once
+#include <cstdint>
+
 #include "pc/dos.h"
 
 namespace tellux {
@@ -8,6 +10,8 @@ struct DataState {
     pc::File* data_stream[2] = {nullptr, nullptr}; // start-month and end-month day-record files
     pc::File* current_stream = nullptr;            // the stream read_day stands in
     pc::File* kindex_stream = nullptr;
+    int32_t day_number = 0;                        // read_day: day code of the day last read
+    const char* bsl_label = nullptr;               // row 2's menu label as last set for a year; null = its name
 };
 
 } // namespace tellux
