@@ -1,0 +1,320 @@
+// The date-range box of the text screens, the day-code conversions and the
+// correction of a range after the year changed.
+#include "ui/date_range.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/fatal_exit.h"
+#include "ui/help.h"
+#include "ui/toolkit.h"
+
+namespace tellux {
+
+namespace {
+
+constexpr int kMonthLength[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+// Full names for date texts, indexed 1-12.
+constexpr const char* kMonthName[13] = {"",        "JANUARY",  "FEBRUARY", "MARCH",  "APRIL",
+                                        "MAY",     "JUNE",     "JULY",     "AUGUST", "SEPTEMBER",
+                                        "OCTOBER", "NOVEMBER", "DECEMBER"};
+
+// Month list of the text box: key letter, blank, 10-character name field.
+constexpr const char* kMonthLine[12] = {
+    "A JANUARY   ", "B FEBRUARY  ", "C MARCH     ", "D APRIL     ",
+    "E MAY       ", "F JUNE      ", "G JULY      ", "H AUGUST    ",
+    "I SEPTEMBER ", "J OCTOBER   ", "K NOVEMBER  ", "L DECEMBER  "};
+
+constexpr int kDayColumn = 18;   // the day field inside the day box
+
+// month 0-11; February has 29 days in every year divisible by 4.
+int month_length(int month, int year) {
+    if (month == 1 && year % 4 == 0) return 29;
+    return kMonthLength[month];
+}
+
+// The three-letter code of month 0-11 ("JAN").
+void month_code(int month, char* out) {
+    std::memcpy(out, kMonthName[month + 1], 3);
+    out[3] = '\0';
+}
+
+const char* name_field(int month) { return kMonthLine[month] + 2; }
+
+// End-row day (d2) as it follows from the stored range.
+int end_day_of(const Selection& s) {
+    if (s.end_month == s.start_month) return int(s.end - s.end_of_file + s.days_of_start);
+    return int(s.end - s.end_of_file);
+}
+
+// start/end day codes from the month end and the two days.
+void set_range_codes(Selection& s, int d1, int d2) {
+    s.start = s.end_of_file - s.days_of_start + d1;
+    if (s.end_month == s.start_month)
+        s.end = s.end_of_file - s.days_of_start + d2;
+    else
+        s.end = s.end_of_file + d2;
+}
+
+// Everything ESC must put back.
+struct Saved {
+    Selection sel;
+    char range_text[80];
+};
+
+void restore(Tellux& t, const Saved& saved, char* range_text) {
+    t.sel = saved.sel;
+    std::memcpy(range_text, saved.range_text, sizeof saved.range_text);
+}
+
+void draw_month_line(Tellux& t, int month, bool highlighted) {
+    t.pc.console.move_to(1, month + 1);
+    if (highlighted)
+        print_hot(t, kMonthLine[month], 0, 4, 112, 1);
+    else
+        print_hot(t, kMonthLine[month], 0, t.wind.fgborder, text_attr(t), 1);
+}
+
+void draw_day_field(Tellux& t, int row, int day) {
+    auto& con = t.pc.console;
+    con.move_to(kDayColumn, row);
+    con.set_attribute(112);
+    con.printf("%02d", day);
+    con.set_attribute(text_attr(t));
+}
+
+// The end row's label; "END" once the end has moved (or tried to move) on.
+void draw_end_row(Tellux& t, const char* label, int month) {
+    auto& con = t.pc.console;
+    con.set_attribute(text_attr(t));
+    con.move_to(1, 2);
+    con.printf("%s%s", label, name_field(month));
+}
+
+void clear_boxes(Tellux& t, int left, int top) {
+    auto& con = t.pc.console;
+    con.set_window(left, top, left + 33, top + 13);
+    con.set_attribute(text_attr(t));
+    con.clear();
+}
+
+} // namespace
+
+int select_date_range(Tellux& t, char* range_text) {
+    auto& con = t.pc.console;
+    Selection& s = t.sel;
+
+    Saved saved;
+    saved.sel = s;
+    std::memcpy(saved.range_text, range_text, sizeof saved.range_text);
+
+    const int L = t.wind.left, T = t.wind.top;
+    drop_shadow(t, L, T, 15, 13, 0, 0);
+    frame_window(t, " SELECT MONTH ", " ESC to escape", L, T, 16, 13);
+
+    // The list window reaches the frame's bottom row, so the line feed after
+    // December never scrolls it.
+    con.set_window(L + 3, T + 1, L + 15, T + 13);
+    con.set_attribute(text_attr(t));
+    for (int i = 0; i < 12; ++i) {
+        print_hot(t, kMonthLine[i], 0, t.wind.fgborder, text_attr(t), 1);
+        con.print("\n");
+    }
+
+    int m = t.ui.month_item;
+    if (m < 0 || m > 11) m = 0;
+    for (;;) {
+        draw_month_line(t, m, true);
+        const uint16_t key = read_key(t);
+        if (key == keys::F1) {
+            help_screen(t, 2, 1);
+            continue;
+        }
+        if (key == keys::ESC) {
+            clear_boxes(t, L, T);
+            restore(t, saved, range_text);
+            return -1;
+        }
+        if (key == keys::ALT_E) fatal_exit(t, 11);
+        if (key == keys::UP) {
+            draw_month_line(t, m, false);
+            m = m == 0 ? 11 : m - 1;
+            continue;
+        }
+        if (key == keys::DOWN) {
+            draw_month_line(t, m, false);
+            m = m == 11 ? 0 : m + 1;
+            continue;
+        }
+        if (key == keys::ENTER) break;
+        const int c = key & 0xFF;
+        const int letter = (c >= 'a' && c <= 'z') ? c - 32 : c;
+        if (letter >= 'A' && letter <= 'L') {
+            draw_month_line(t, m, false);
+            m = letter - 'A';
+            break;
+        }
+    }
+
+    // Month m accepted: tick it and open the day box beside it.
+    write_cells(t, L + 1, T + 1 + m, 251, uint8_t(text_attr(t)), 1, 0);
+    draw_month_line(t, m, false);
+
+    drop_shadow(t, L + 10, T + m, 20, 3, 3, 2);
+    frame_window(t, " SELECT DAY(s) ", " ESC to escape ", L + 10, T + m, 21, 3);
+
+    s.start_month = s.end_month = int16_t(m);
+    range_text[0] = ' ';
+    month_code(m, range_text + 1);
+    s.days_of_start = s.days_of_end = int16_t(date_convert(t, -2, range_text, 0, s.year));
+    flush_keys(t);
+
+    con.set_attribute(text_attr(t));
+    con.move_to(1, 1);
+    con.printf(" Begin %s", name_field(m));
+    int d1 = 1;
+    for (;;) {
+        draw_day_field(t, 1, d1);
+        const uint16_t key = read_key(t);
+        if (key == keys::ESC) {
+            restore(t, saved, range_text);
+            return 1;
+        }
+        if (key == keys::F1) help_screen(t, 2, 1);
+        else if (key == keys::DOWN) {
+            if (d1 < s.days_of_start) ++d1;
+        } else if (key == keys::RIGHT) {
+            if (d1 < s.days_of_start) d1 = s.days_of_start - 1;
+        } else if (key == keys::UP) {
+            if (d1 > 1) --d1;
+        } else if (key == keys::LEFT) {
+            if (d1 > 1) d1 = 1;
+        } else if (key == keys::ALT_E) {
+            fatal_exit(t, 12);
+        } else if (key == keys::ENTER) {
+            break;
+        }
+    }
+    s.start_day = int16_t(d1);
+    int d2 = d1;
+
+    con.set_attribute(text_attr(t));
+    con.printf("\r\n End   %s", name_field(m));
+    for (;;) {
+        draw_day_field(t, 2, d2);
+        const uint16_t key = read_key(t);
+        const bool in_start = s.end_month == s.start_month;
+        if (key == keys::ESC) {
+            restore(t, saved, range_text);
+            return 1;
+        }
+        if (key == keys::ALT_E) fatal_exit(t, 12);
+        if (key == keys::ENTER) break;
+        if (key == keys::F1) {
+            help_screen(t, 2, 1);
+        } else if (key == keys::DOWN) {
+            if (in_start) {
+                if (d2 < s.days_of_start) {
+                    ++d2;
+                } else {
+                    // Past the month's end the range runs into the next month,
+                    // but never out of the year.
+                    if (s.start_month < 11) s.end_month = int16_t(s.start_month + 1);
+                    draw_end_row(t, " END   ", s.end_month);
+                    s.days_of_end = int16_t(month_length(s.end_month, s.year));
+                    d2 = s.start_month == 11 ? 31 : 1;
+                }
+            } else if (d2 < s.days_of_end) {
+                ++d2;
+            }
+        } else if (key == keys::RIGHT) {
+            d2 = in_start ? s.days_of_start : s.days_of_end;
+        } else if (key == keys::LEFT) {
+            if (!in_start) d2 = 1;
+        } else if (key == keys::UP) {
+            if (in_start) {
+                if (d2 > d1) --d2;
+            } else if (d2 > 1) {
+                --d2;
+            } else {
+                s.end_month = s.start_month;
+                s.days_of_end = s.days_of_start;
+                d2 = s.days_of_start;
+                draw_end_row(t, " END   ", s.start_month);
+            }
+        }
+    }
+
+    // Range accepted.
+    clear_boxes(t, L, T);
+    s.end_of_file = date_convert(t, 0, range_text, s.start_month + 1, s.year);
+    set_range_codes(s, d1, d2);
+    month_code(s.start_month, s.start_month_name);
+    month_code(s.end_month, s.end_month_name);
+    t.wind.top = 2;
+    char head[5];
+    std::memcpy(head, range_text, 4);
+    head[4] = '\0';
+    std::snprintf(range_text, 80, "%s %02d  to  ", head, d1);
+    std::snprintf(range_text + std::strlen(range_text), 80 - std::strlen(range_text), "%s %02d",
+                  s.end_month_name, d2);
+    t.ui.month_item = int16_t(m);
+    return 0;
+}
+
+int32_t date_convert(Tellux& t, int mode, char* text, int32_t value, int year) {
+    if (mode == -2) {
+        for (int m = 0; m < 12; ++m)
+            if (std::strncmp(text + 1, kMonthName[m + 1], 3) == 0) return month_length(m, year);
+        fatal_exit(t, 118);
+    }
+    if (mode == 0) {
+        int32_t days = 0;
+        for (int m = 0; m < value && m < 12; ++m) days += month_length(m, year);
+        return int32_t(year) * 1000 + days;
+    }
+    if (mode == 1) {
+        int32_t day = value % 1000;
+        int m = 0;
+        while (m < 11 && day > month_length(m, year)) day -= month_length(m++, year);
+        std::snprintf(text, 32, "%s %02ld, %d", kMonthName[m + 1], long(day), year);
+        t.date_yy = year % 100;
+        t.date_mm = m + 1;
+        t.date_dd = int(day);
+        return 0;
+    }
+    return value % 1000;
+}
+
+void rebase_range_year(Tellux& t, char* range_text) {
+    Selection& s = t.sel;
+    if (s.start_month == -1) return;
+    if (s.start_month < 0 || s.start_month > 11 || s.end_month < 0 || s.end_month > 11) return;
+
+    int d1 = s.start_day;
+    int d2 = end_day_of(s);
+    s.days_of_start = int16_t(month_length(s.start_month, s.year));
+    s.days_of_end = int16_t(month_length(s.end_month, s.year));
+    const bool cut_begin = d1 > s.days_of_start;
+    const bool cut_end = d2 > s.days_of_end;
+    if (cut_begin) d1 = s.days_of_start;
+    if (cut_end) d2 = s.days_of_end;
+
+    s.end_of_file = date_convert(t, 0, range_text, s.start_month + 1, s.year);
+    s.start_day = int16_t(d1);
+    set_range_codes(s, d1, d2);
+
+    // " FEB 29  to  FEB 29": the first day stands at 5-6, the second at 17-18.
+    const void* nul = std::memchr(range_text, 0, 80);
+    const size_t len = nul ? size_t(static_cast<const char*>(nul) - range_text) : 80;
+    auto put_day = [&](size_t at, int day) {
+        if (len < at + 2) return;
+        range_text[at] = char('0' + day / 10);
+        range_text[at + 1] = char('0' + day % 10);
+    };
+    if (cut_begin) put_day(5, d1);
+    if (cut_end) put_day(17, d2);
+}
+
+} // namespace tellux
