@@ -1,0 +1,549 @@
+// The terminal front end. Curses keeps what the terminal shows; we keep a
+// shadow of the cells last handed to curses and touch only the cells that
+// changed, so a moved highlight costs a few bytes, not a screen.
+#include "terminal.h"
+
+// The PC's headers come before curses: term.h defines macros named like
+// terminfo capabilities (bell, insert_line ...) that would clash.
+#include "pc/cp437.h"
+#include "pc/machine.h"
+#include "terminal_keys.h"
+
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <term.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <stdexcept>
+
+#undef bell
+#undef columns
+#undef lines
+
+namespace pc {
+
+namespace {
+
+// ---- signals ---------------------------------------------------------------
+// Handlers only set flags and wake the input wait; the front end acts on them
+// at its next present or key poll, so the program unwinds normally and its
+// files are closed. A program that does not come back to the keyboard within
+// a few seconds, a second signal, or a crash gets the terminal reset from
+// bytes prepared in advance (safe inside a handler).
+
+volatile sig_atomic_t g_end_signal = 0;
+volatile sig_atomic_t g_winch = 0;
+int g_wake_pipe[2] = {-1, -1};
+int g_tty_fd = -1;
+termios g_saved_termios;
+bool g_have_termios = false;
+char g_reset_bytes[256];
+size_t g_reset_len = 0;
+constexpr unsigned kSignalGraceSeconds = 5;
+
+void emergency_reset() {
+    if (g_tty_fd < 0) return;
+    if (g_reset_len) {
+        ssize_t ignored = write(g_tty_fd, g_reset_bytes, g_reset_len);
+        (void)ignored;
+    }
+    if (g_have_termios) tcsetattr(g_tty_fd, TCSANOW, &g_saved_termios);
+}
+
+void wake() {
+    if (g_wake_pipe[1] >= 0) {
+        char b = 0;
+        ssize_t ignored = write(g_wake_pipe[1], &b, 1);
+        (void)ignored;
+    }
+}
+
+void on_end_signal(int sig) {
+    if (g_end_signal != 0) {
+        emergency_reset();
+        _exit(0);
+    }
+    g_end_signal = sig;
+    alarm(kSignalGraceSeconds);
+    wake();
+}
+
+void on_alarm(int) {
+    emergency_reset();
+    _exit(0);
+}
+
+void on_winch(int) {
+    g_winch = 1;
+    wake();
+}
+
+void on_crash(int sig) {
+    emergency_reset();
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+
+struct SavedHandlers {
+    struct sigaction end[3], crash[5], alarm_, winch;
+};
+
+void install(int sig, void (*handler)(int), int flags, struct sigaction* old) {
+    struct sigaction sa {};
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = flags;
+    sigaction(sig, &sa, old);
+}
+
+void append_reset(const char* cap) {
+    if (!cap || cap == reinterpret_cast<const char*>(-1)) return;
+    size_t n = std::strlen(cap);
+    if (g_reset_len + n >= sizeof g_reset_bytes) return;
+    std::memcpy(g_reset_bytes + g_reset_len, cap, n);
+    g_reset_len += n;
+}
+
+// ---- colours ---------------------------------------------------------------
+
+enum class ColourMode { mono, ansi8, ansi16, palette256, direct };
+
+// DOS colour order (blue is 1, red 4) to ANSI order (red is 1, blue 4).
+constexpr int kDosToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// The 16 colours of the PC's text mode.
+constexpr uint32_t kDosRgb[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+// The nearest entries of the xterm 256-colour palette (its fixed colour cube
+// and grey ramp), which unlike 0-15 do not follow the terminal's theme.
+constexpr int kDos256[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
+
+bool is_capability(const char* s) { return s && s != reinterpret_cast<const char*>(-1); }
+
+} // namespace
+
+struct TerminalFrontEnd::Impl {
+    TerminalOptions options;
+    SCREEN* screen = nullptr;
+    ColourMode colour_mode = ColourMode::mono;
+    int pair_cache[16][8];
+    std::vector<Cell> shadow;
+    int shadow_rows = 0;
+    bool shadow_valid = false;
+    uint64_t shadow_generation = 0;
+    int cursor_col = -1, cursor_row = -1, cursor_visibility = -1, cursor_style = -1;
+    int notice_rows = -1, notice_lines = -1, notice_columns = -1;
+    bool graphics_notice = false;
+    const char* cursor_style_cap = nullptr;   // terminfo Ss (DECSCUSR), if the terminal has it
+    const char* cursor_reset_cap = nullptr;   // Se
+    bool signals_installed = false;
+    SavedHandlers saved{};
+
+    void select() const { set_term(screen); }
+
+    int pair_for(int fg, int bg) {
+        int& cached = pair_cache[fg][bg];
+        if (cached >= 0) return cached;
+        int f = 0, b = 0;
+        switch (colour_mode) {
+        case ColourMode::direct: f = int(kDosRgb[fg]); b = int(kDosRgb[bg]); break;
+        case ColourMode::palette256: f = kDos256[fg]; b = kDos256[bg]; break;
+        case ColourMode::ansi16: f = kDosToAnsi[fg & 7] + (fg & 8); b = kDosToAnsi[bg]; break;
+        case ColourMode::ansi8: f = kDosToAnsi[fg & 7]; b = kDosToAnsi[bg]; break;
+        case ColourMode::mono: return cached = 0;
+        }
+        int pair = alloc_pair(f, b);
+        return cached = pair < 0 ? 0 : pair;
+    }
+
+    void draw_cell(int row0, int col0, Cell cell) {
+        int fg = cell.attr & 0x0F, bg = (cell.attr >> 4) & 0x07;
+        attr_t a = (cell.attr & 0x80) ? A_BLINK : A_NORMAL;
+        int pair = 0;
+        if (colour_mode == ColourMode::mono) {
+            if (bg > fg) a |= A_REVERSE;
+            if (fg & 8) a |= A_BOLD;
+        } else {
+            pair = pair_for(fg, bg);
+            if (colour_mode == ColourMode::ansi8 && (fg & 8)) a |= A_BOLD;
+        }
+        wchar_t text[2] = {wchar_t(cp437_to_unicode(cell.ch)), 0};
+        cchar_t cc;
+        setcchar(&cc, text, a, 0, &pair);
+        mvwadd_wch(stdscr, row0, col0, &cc);
+    }
+
+    // A line of text centred in the terminal (or as much as fits).
+    void centred(int row, const std::string& line) {
+        int width = std::max(1, COLS);
+        int col = std::max(0, (width - int(line.size())) / 2);
+        mvwaddnstr(stdscr, row, col, line.c_str(), width - col);
+    }
+
+    void show_lines(const std::vector<std::string>& lines) {
+        werase(stdscr);
+        wattrset(stdscr, A_BOLD);
+        int top = std::max(0, (LINES - int(lines.size())) / 2);
+        for (size_t i = 0; i < lines.size() && top + int(i) < LINES; ++i) centred(top + int(i), lines[i]);
+        wattrset(stdscr, A_NORMAL);
+        curs_set(0);
+        cursor_visibility = 0;
+        wnoutrefresh(stdscr);
+        doupdate();
+        shadow_valid = false;
+    }
+
+    // Words wrapped to the terminal's width.
+    std::vector<std::string> wrap(const std::string& text) const {
+        size_t width = size_t(std::max(8, COLS - 2));
+        std::vector<std::string> lines;
+        std::string line;
+        size_t pos = 0;
+        while (pos < text.size()) {
+            size_t end = text.find(' ', pos);
+            if (end == std::string::npos) end = text.size();
+            std::string word = text.substr(pos, end - pos);
+            if (!line.empty() && line.size() + 1 + word.size() > width) {
+                lines.push_back(line);
+                line.clear();
+            }
+            if (!line.empty()) line += ' ';
+            line += word;
+            pos = end + 1;
+        }
+        if (!line.empty()) lines.push_back(line);
+        return lines;
+    }
+
+    void show_size_notice(int rows_needed) {
+        if (notice_rows == rows_needed && notice_lines == LINES && notice_columns == COLS) return;
+        notice_rows = rows_needed;
+        notice_lines = LINES;
+        notice_columns = COLS;
+        std::string text = options.program_name + " needs a terminal of 80 x " + std::to_string(rows_needed) +
+                           " characters; this one is " + std::to_string(COLS) + " x " +
+                           std::to_string(LINES) + ". Please enlarge it.";
+        show_lines(wrap(text));
+    }
+
+    void set_cursor(const TextScreen& text) {
+        int visibility = text.cursor_hidden() ? 0 : 1;
+        // A cursor from scan line 0-3 down is a block; otherwise an underline.
+        int style = (text.cursor_start & 0x1F) <= 3 ? 1 : 3;   // DECSCUSR blinking block / underline
+        if (visibility && style == 1) visibility = 2;
+        if (visibility != cursor_visibility) {
+            curs_set(visibility);
+            cursor_visibility = visibility;
+        }
+        int row0 = std::clamp(text.cursor_row - 1, 0, text.rows() - 1);
+        int col0 = std::clamp(text.cursor_col - 1, 0, TextScreen::kColumns - 1);
+        wmove(stdscr, row0, col0);
+        cursor_row = text.cursor_row;
+        cursor_col = text.cursor_col;
+        if (visibility && cursor_style_cap && style != cursor_style) {
+            cursor_style = style;
+            style_pending = true;
+        }
+    }
+    bool style_pending = false;
+
+    void flush_style() {
+        if (!style_pending) return;
+        style_pending = false;
+        if (const char* s = tiparm(cursor_style_cap, cursor_style)) {
+            std::fputs(s, options.out);
+            std::fflush(options.out);
+        }
+    }
+
+    void install_signals() {
+        if (pipe(g_wake_pipe) == 0) {
+            for (int fd : g_wake_pipe) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+        }
+        for (size_t i = 0; i < 3; ++i) install(kEndSignals[i], on_end_signal, 0, &saved.end[i]);
+        for (size_t i = 0; i < 5; ++i)
+            install(kCrashSignals[i], on_crash, SA_RESETHAND | SA_NODEFER, &saved.crash[i]);
+        install(SIGALRM, on_alarm, 0, &saved.alarm_);
+        install(SIGWINCH, on_winch, 0, &saved.winch);
+        signals_installed = true;
+    }
+
+    void remove_signals() {
+        if (!signals_installed) return;
+        alarm(0);
+        for (size_t i = 0; i < 3; ++i) sigaction(kEndSignals[i], &saved.end[i], nullptr);
+        for (size_t i = 0; i < 5; ++i) sigaction(kCrashSignals[i], &saved.crash[i], nullptr);
+        sigaction(SIGALRM, &saved.alarm_, nullptr);
+        sigaction(SIGWINCH, &saved.winch, nullptr);
+        g_tty_fd = -1;
+        for (int& fd : g_wake_pipe) {
+            if (fd >= 0) close(fd);
+            fd = -1;
+        }
+        signals_installed = false;
+    }
+
+    // Blocks until the terminal sends something or a signal wakes us.
+    // Returns false when the terminal is gone.
+    bool wait_for_input() {
+        pollfd fds[2] = {{fileno(options.in), POLLIN, 0}, {g_wake_pipe[0], POLLIN, 0}};
+        int n = poll(fds, signals_installed && g_wake_pipe[0] >= 0 ? 2 : 1, -1);
+        if (n < 0) return errno == EINTR;
+        if (signals_installed && (fds[1].revents & POLLIN)) {
+            char buf[64];
+            while (read(g_wake_pipe[0], buf, sizeof buf) > 0) {
+            }
+        }
+        if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) && !(fds[0].revents & POLLIN)) return false;
+        return true;
+    }
+};
+
+TerminalFrontEnd::TerminalFrontEnd(TerminalOptions options) : impl_(std::make_unique<Impl>()) {
+    Impl& s = *impl_;
+    s.options = std::move(options);
+    for (auto& row : s.pair_cache)
+        for (int& p : row) p = -1;
+
+    // Code page 437 goes out as UTF-8. Only the character type is taken from
+    // the environment: number formatting must stay as the PC's.
+    std::setlocale(LC_CTYPE, "");
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+
+    // Our SIGWINCH handler must be in place before curses starts, or curses
+    // installs its own. The terminal modes a handler puts back are the
+    // shell's, from before curses changes them.
+    if (s.options.handle_signals) {
+        g_tty_fd = fileno(s.options.out);
+        g_have_termios = tcgetattr(g_tty_fd, &g_saved_termios) == 0;
+        s.install_signals();
+    }
+
+    const char* type = s.options.term_type.empty() ? nullptr : s.options.term_type.c_str();
+    s.screen = newterm(type, s.options.out, s.options.in);
+    if (!s.screen) {
+        s.remove_signals();
+        throw std::runtime_error(std::string("cannot use the terminal type ") +
+                                 (type ? type : (std::getenv("TERM") ? std::getenv("TERM") : "(TERM unset)")));
+    }
+    s.select();
+    if (s.options.rows > 0 && s.options.columns > 0) resize_term(s.options.rows, s.options.columns);
+    raw();
+    noecho();
+    nonl();
+    keypad(stdscr, TRUE);
+    intrflush(stdscr, FALSE);
+    set_escdelay(25);
+    typeahead(-1);
+    wtimeout(stdscr, 0);
+    leaveok(stdscr, FALSE);
+    scrollok(stdscr, FALSE);
+    term::define_extra_keys();
+
+    if (has_colors()) {
+        start_color();
+        use_default_colors();
+        if (COLORS >= 0x1000000)
+            s.colour_mode = ColourMode::direct;
+        else if (COLORS >= 256)
+            s.colour_mode = ColourMode::palette256;
+        else if (COLORS >= 16)
+            s.colour_mode = ColourMode::ansi16;
+        else if (COLORS >= 8)
+            s.colour_mode = ColourMode::ansi8;
+    }
+    const char* ss = tigetstr("Ss");
+    const char* se = tigetstr("Se");
+    if (is_capability(ss)) s.cursor_style_cap = ss;
+    if (is_capability(se)) s.cursor_reset_cap = se;
+
+    if (s.signals_installed) {
+        // What a handler writes to give the terminal back.
+        g_reset_len = 0;
+        append_reset(tigetstr("sgr0"));
+        append_reset(tigetstr("cnorm"));
+        append_reset(tigetstr("rmkx"));
+        append_reset(tigetstr("rmcup"));
+        append_reset("\r\n");
+    }
+    werase(stdscr);
+    wnoutrefresh(stdscr);
+    doupdate();
+}
+
+TerminalFrontEnd::~TerminalFrontEnd() {
+    restore();
+    if (impl_->screen) delscreen(impl_->screen);
+}
+
+void TerminalFrontEnd::restore() {
+    if (restored_) return;
+    restored_ = true;
+    Impl& s = *impl_;
+    s.select();
+    if (s.cursor_reset_cap && s.cursor_style >= 0) {
+        std::fputs(s.cursor_reset_cap, s.options.out);
+        std::fflush(s.options.out);
+    }
+    curs_set(1);
+    endwin();
+    s.remove_signals();
+}
+
+void TerminalFrontEnd::resize(int rows, int columns) {
+    Impl& s = *impl_;
+    s.select();
+    resize_term(rows, columns);
+    clearok(curscr, TRUE);
+    werase(stdscr);
+    s.shadow_valid = false;
+    s.notice_rows = -1;
+    s.graphics_notice = false;
+}
+
+void TerminalFrontEnd::present(const Machine& m) {
+    if (restored_) return;
+    if (g_end_signal) {
+        ProgramEnd end;
+        end.why = ProgramEnd::Why::signal;
+        end.signal = g_end_signal;
+        throw end;
+    }
+    Impl& s = *impl_;
+    s.select();
+    if (m.video_mode() == kModeEga640x350) {
+        if (!s.graphics_notice) {
+            s.show_lines({"The graphics screen cannot be shown on this terminal."});
+            s.graphics_notice = true;
+        }
+        return;
+    }
+    s.graphics_notice = false;
+
+    const TextScreen& text = m.text;
+    const int rows = text.rows();
+    if (LINES < rows || COLS < TextScreen::kColumns) {
+        s.show_size_notice(rows);
+        notice_shown_ = true;
+        return;
+    }
+    if (notice_shown_) {
+        notice_shown_ = false;
+        s.notice_rows = -1;
+        werase(stdscr);
+        s.shadow_valid = false;
+    }
+    if (s.shadow_rows != rows) {
+        // Fewer rows than before: the rows below must go.
+        werase(stdscr);
+        s.shadow_valid = false;
+        s.shadow_rows = rows;
+    }
+    const std::vector<Cell>& cells = text.cells();
+    if (!s.shadow_valid) s.shadow.assign(cells.size(), Cell{});
+    bool changed = false;
+    // Most presents come from keyboard polls with nothing new to show.
+    const bool same_cells = s.shadow_valid && text.generation == s.shadow_generation;
+    s.shadow_generation = text.generation;
+    for (size_t i = 0; i < cells.size() && !same_cells; ++i) {
+        if (s.shadow_valid && s.shadow[i] == cells[i]) continue;
+        s.shadow[i] = cells[i];
+        s.draw_cell(int(i / TextScreen::kColumns), int(i % TextScreen::kColumns), cells[i]);
+        changed = true;
+    }
+    s.shadow_valid = true;
+    bool cursor_moved = text.cursor_col != s.cursor_col || text.cursor_row != s.cursor_row;
+    int visibility = text.cursor_hidden() ? 0 : ((text.cursor_start & 0x1F) <= 3 ? 2 : 1);
+    if (changed || cursor_moved || visibility != s.cursor_visibility) {
+        s.set_cursor(text);
+        wnoutrefresh(stdscr);
+        doupdate();
+        s.flush_style();
+    }
+}
+
+std::vector<uint16_t> TerminalFrontEnd::read_keys() {
+    Impl& s = *impl_;
+    s.select();
+    std::vector<term::Input> batch;
+    for (;;) {
+        wint_t ch = 0;
+        int r = wget_wch(stdscr, &ch);
+        if (r == ERR) break;
+        if (r == KEY_CODE_YES) {
+            if (ch == KEY_RESIZE) {
+                resize(LINES, COLS);
+                continue;
+            }
+            batch.push_back(term::code(int(ch)));
+        } else {
+            batch.push_back(term::chr(int(ch)));
+        }
+    }
+    return term::decode_batch(batch);
+}
+
+void TerminalFrontEnd::pump_input(Machine& m, bool wait) {
+    if (restored_) m.end_program(ProgramEnd::Why::signal);
+    Impl& s = *impl_;
+    for (;;) {
+        if (g_end_signal) {
+            ProgramEnd end;
+            end.why = ProgramEnd::Why::signal;
+            end.signal = g_end_signal;
+            throw end;
+        }
+        if (g_winch) {
+            g_winch = 0;
+            winsize ws{};
+            if (ioctl(fileno(s.options.out), TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
+                resize(ws.ws_row, ws.ws_col);
+            present(m);
+        }
+        bool got = false;
+        for (uint16_t word : read_keys()) {
+            if (word == term::kBreakWord) m.end_program(ProgramEnd::Why::break_key);
+            // Keys typed while the size notice hides the screen are dropped:
+            // the user cannot see what they would do.
+            if (notice_shown_) continue;
+            m.keyboard.push(word);
+            got = true;
+        }
+        if (got || !wait) return;
+        present(m);
+        if (!s.wait_for_input()) {
+            ProgramEnd end;   // the terminal hung up
+            end.why = ProgramEnd::Why::signal;
+            end.signal = SIGHUP;
+            throw end;
+        }
+    }
+}
+
+void TerminalFrontEnd::bell() {
+    if (restored_) return;
+    impl_->select();
+    beep();
+}
+
+std::unique_ptr<FrontEnd> make_terminal_front_end(const std::string& program_name) {
+    TerminalOptions options;
+    options.program_name = program_name;
+    return std::make_unique<TerminalFrontEnd>(options);
+}
+
+} // namespace pc

@@ -1,0 +1,55 @@
+// The terminal front end: shows the PC's text screen in a terminal through
+// ncursesw and brings the terminal's keys as BIOS key words.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pc/frontend.h"
+
+namespace pc {
+
+struct TerminalOptions {
+    std::FILE* out = stdout;
+    std::FILE* in = stdin;
+    std::string term_type;        // empty: $TERM
+    int rows = 0, columns = 0;    // a fixed size instead of the terminal's (benchmarks, tests)
+    bool handle_signals = true;   // restore the terminal on signals, follow SIGWINCH
+    std::string program_name = "TELLUX";   // named in the size notice
+};
+
+class TerminalFrontEnd : public FrontEnd {
+public:
+    // Throws std::runtime_error when the terminal cannot be set up.
+    explicit TerminalFrontEnd(TerminalOptions options = {});
+    ~TerminalFrontEnd() override;
+    TerminalFrontEnd(const TerminalFrontEnd&) = delete;
+    TerminalFrontEnd& operator=(const TerminalFrontEnd&) = delete;
+
+    void present(const Machine& m) override;
+    void pump_input(Machine& m, bool wait) override;
+    void bell() override;
+    bool has_graphics() const override { return false; }
+    void restore() override;
+
+    // The key words of everything the terminal has sent so far, read without
+    // waiting (Ctrl-C shows as term::kBreakWord). For tests and pump_input.
+    std::vector<uint16_t> read_keys();
+    // Whether the last present showed the size notice instead of the screen.
+    bool showing_notice() const { return notice_shown_; }
+    // Gives the terminal a new size (what SIGWINCH does); redraws everything.
+    void resize(int rows, int columns);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    bool notice_shown_ = false;
+    bool restored_ = false;
+};
+
+// The front end run_program uses for TELLUX_DISPLAY=terminal.
+std::unique_ptr<FrontEnd> make_terminal_front_end(const std::string& program_name);
+
+} // namespace pc

@@ -1,0 +1,82 @@
+// The entry helper: one PC per process, the program run on it, and every
+// way the program ends turned into the same clean exit.
+#include "pc/run.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cctype>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "../frontends/terminal.h"
+#include "pc/headless.h"
+
+namespace pc {
+
+namespace {
+
+// The running program's name as the size notice shows it ("TELLUX").
+std::string program_name() {
+    std::string name = program_invocation_short_name ? program_invocation_short_name : "";
+    for (char& c : name) c = char(std::toupper(uint8_t(c)));
+    return name.empty() ? "The program" : name;
+}
+
+void write_all(std::FILE* f, const std::string& s) {
+    if (!s.empty()) std::fwrite(s.data(), 1, s.size(), f);
+    std::fflush(f);
+}
+
+} // namespace
+
+int run_program(const std::function<void(Machine&)>& program_main) {
+    std::string config_errors;
+    const Config config = Config::from_environment(&config_errors);
+
+    std::unique_ptr<FrontEnd> front;
+    if (config.display == "headless") {
+        front = std::make_unique<HeadlessFrontEnd>();
+    } else {
+        if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+            std::fprintf(stderr, "%s needs a terminal (or TELLUX_DISPLAY=headless).\n", program_name().c_str());
+            return 1;
+        }
+        try {
+            front = make_terminal_front_end(program_name());
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s: %s\n", program_name().c_str(), e.what());
+            return 1;
+        }
+    }
+
+    RealClock clock;
+    HostPrinterSink printer(config.printer);
+    std::string standard_output;
+    std::string internal_error;
+    {
+        // The machine goes before the display is given back: its destruction
+        // closes every file the program left open, with all that was written.
+        Machine machine(config, *front, clock, printer);
+        try {
+            program_main(machine);
+        } catch (const ProgramEnd& end) {
+            if (end.why == ProgramEnd::Why::break_key) machine.write_stdout("^C\r\n");
+        } catch (const std::exception& e) {
+            internal_error = e.what();
+        }
+        standard_output = machine.standard_output;
+    }
+    front->restore();
+    write_all(stdout, standard_output);
+    if (!config_errors.empty()) std::fprintf(stderr, "TELLUX settings ignored:\n%s\n", config_errors.c_str());
+    if (!internal_error.empty()) {
+        std::fprintf(stderr, "%s: internal error: %s\n", program_name().c_str(), internal_error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace pc
