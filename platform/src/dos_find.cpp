@@ -1,6 +1,9 @@
 // Directory search: find first / next by DOS pattern and attributes.
+#include <algorithm>
 #include <cctype>
+#include <fcntl.h>
 #include <string>
+#include <tuple>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,6 +68,34 @@ bool dos_wildcard_match(const std::string& pattern, const std::string& name) {
 }
 
 namespace {
+// A FAT directory lists its entries in the order they were made; the host's
+// own order (a hash on most file systems) would make every listing a lottery.
+// Birth time where the file system keeps it, then the inode number.
+std::vector<std::string> entries_in_creation_order(const std::string& host_dir) {
+    struct Entry {
+        int64_t born_ns;
+        uint64_t inode;
+        std::string name;
+    };
+    std::vector<Entry> entries;
+    for (std::string& name : directory_entries(host_dir)) {
+        struct statx sx{};
+        Entry e{0, 0, name};
+        if (statx(AT_FDCWD, (host_dir + "/" + name).c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME | STATX_INO,
+                  &sx) == 0) {
+            if (sx.stx_mask & STATX_BTIME) e.born_ns = int64_t(sx.stx_btime.tv_sec) * 1000000000 + sx.stx_btime.tv_nsec;
+            e.inode = sx.stx_ino;
+        }
+        entries.push_back(std::move(e));
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return std::tie(a.born_ns, a.inode) < std::tie(b.born_ns, b.inode);
+    });
+    std::vector<std::string> names;
+    for (Entry& e : entries) names.push_back(std::move(e.name));
+    return names;
+}
+
 std::string label_as_name(const std::string& label) {
     // DOS shows an 11-character label as a name with its last three after a dot.
     if (label.size() <= 8) return label;
@@ -133,7 +164,7 @@ int Dos::find_first(const std::string& pattern, uint8_t attributes, FindData& da
 
     data.dir_host = host_dir;
     data.read_only_drive = drive.media == Media::cdrom;
-    for (const std::string& entry : directory_entries(host_dir))
+    for (const std::string& entry : entries_in_creation_order(host_dir))
         if (dos_wildcard_match(name_pattern, entry) && inside_drive(drive.host_dir, host_dir + "/" + entry))
             data.pending.push_back(entry);
     if (!next_entry(data, data.read_only_drive)) return fail(DosError::file_not_found);

@@ -136,8 +136,12 @@ public:
     void close_all_handles();                         // every file handle and stream (program end)
     File* stdprn() { return &prn_; }                  // PRN, binary, never closed
 
-    // Directory search on a DOS pattern ("L:\MAG1*", "C:\BOU8603?.oma").
-    // 0 found (data filled), -1 none.
+    // Directory search on a DOS pattern ("L:\MAG1*", "C:\BOU8603?.oma"),
+    // wildcards in the last component, matched as DOS does (8.3 fields,
+    // without regard to case). Entries come in the order they were created,
+    // as in a FAT directory. With attr::directory set, files match too (the
+    // caller looks at FindData::attributes); attr::volume_label alone looks
+    // only at the drive's label. 0 found (data filled), -1 none.
     int find_first(const std::string& pattern, uint8_t attributes, FindData& data);
     int find_next(FindData& data);
 

@@ -1,0 +1,95 @@
+// Key words and the scripted keyboard of the headless front end.
+#include <gtest/gtest.h>
+
+#include "pc/headless.h"
+
+namespace pc {
+namespace {
+
+TEST(KeyWords, AsciiCharactersCarryTheirUsScanCodes) {
+    const struct { uint8_t c; uint16_t word; } cases[] = {
+        {'L', 0x264C}, {'l', 0x266C}, {'P', 0x1950}, {'y', 0x1579}, {'Y', 0x1559}, {'n', 0x316E},
+        {'r', 0x1372}, {' ', 0x3920}, {'1', 0x0231}, {'9', 0x0A39}, {'0', 0x0B30}, {'!', 0x0221},
+        {':', 0x273A}, {'\\', 0x2B5C}, {'.', 0x342E}, {'-', 0x0C2D}, {'m', 0x326D}, {'a', 0x1E61},
+        {'\r', 0x1C0D}, {0x1B, 0x011B}, {'\b', 0x0E08}, {'\t', 0x0F09},
+    };
+    for (auto k : cases) EXPECT_EQ(key::from_ascii(k.c), k.word) << "char " << int(k.c);
+    for (int c = 32; c < 127; ++c) {
+        uint16_t word = key::from_ascii(uint8_t(c));
+        EXPECT_EQ(word & 0xFF, c);
+        EXPECT_NE(word >> 8, 0) << "char " << c;
+    }
+}
+
+TEST(KeyWords, AltAndFunctionKeys) {
+    EXPECT_EQ(key::alt('E'), 0x1200);
+    EXPECT_EQ(key::alt('e'), 0x1200);
+    EXPECT_EQ(key::alt('G'), 0x2200);
+    EXPECT_EQ(key::alt('1'), 0x7800);
+    EXPECT_EQ(key::f(1), 0x3B00);
+    EXPECT_EQ(key::f(2), 0x3C00);
+    EXPECT_EQ(key::f(10), 0x4400);
+}
+
+TEST(HeadlessKeyboard, HeldBackKeyArrivesAfterItsPolls) {
+    TestPc pc;
+    Machine& m = pc.machine();
+    pc.front.press(key::kEsc, 3);
+    EXPECT_FALSE(m.keyboard.key_waiting());
+    EXPECT_FALSE(m.keyboard.key_waiting());
+    EXPECT_FALSE(m.keyboard.key_waiting());
+    EXPECT_TRUE(m.keyboard.key_waiting());
+    EXPECT_EQ(m.keyboard.read(), key::kEsc);
+    EXPECT_EQ(m.keyboard.polls, 5u);
+}
+
+TEST(HeadlessKeyboard, BlockingReadWaitsAHeldBackKeyOut) {
+    TestPc pc;
+    Machine& m = pc.machine();
+    pc.front.press(key::kEnter, 100);
+    pc.front.type("Ab");
+    EXPECT_EQ(m.keyboard.read(), key::kEnter);
+    EXPECT_EQ(m.keyboard.read(), 0x1E41);
+    EXPECT_EQ(m.keyboard.read(), 0x3062);
+    EXPECT_GT(pc.front.presents, 0); // the screen is shown while waiting
+}
+
+TEST(HeadlessKeyboard, ExhaustedScriptEndsTheRunOnlyWhenWaiting) {
+    TestPc pc;
+    Machine& m = pc.machine();
+    EXPECT_FALSE(m.keyboard.key_waiting());
+    EXPECT_FALSE(pc.front.script_done);
+    try {
+        m.keyboard.read();
+        FAIL() << "read returned without a key";
+    } catch (const ProgramEnd& end) {
+        EXPECT_EQ(end.why, ProgramEnd::Why::script_done);
+    }
+    EXPECT_TRUE(pc.front.script_done);
+}
+
+TEST(HeadlessKeyboard, FlushDropsOnlyDeliveredKeys) {
+    TestPc pc;
+    Machine& m = pc.machine();
+    pc.front.type("ab");
+    EXPECT_TRUE(m.keyboard.key_waiting());
+    m.keyboard.flush();
+    EXPECT_EQ(m.keyboard.read() & 0xFF, 'b');
+}
+
+TEST(Clocks, VirtualTimeMovesOnDelaysAndReadings) {
+    TestPc pc;
+    Machine& m = pc.machine();
+    const std::time_t start = m.wall_time();
+    const int64_t t0 = m.clock.now_ms();
+    m.delay_ms(2500);
+    EXPECT_GE(m.clock.now_ms() - t0, 2500);
+    EXPECT_EQ(m.wall_time(), start + 2);
+    // A busy wait on the seconds clock ends.
+    int64_t s = m.time_seconds();
+    int readings = 0;
+    while (m.time_seconds() == s) ASSERT_LT(++readings, 1000);
+}
+
+} // namespace
+} // namespace pc

@@ -1,0 +1,116 @@
+// The EGA surface's planes and palette, its PNG picture, and the PC's settings.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <png.h>
+
+#include "dos_test_util.h"
+#include "pc/headless.h"
+
+namespace pc {
+namespace {
+
+TEST(EgaSurface, PixelsLiveInFourPlanesLeftmostBitFirst) {
+    EgaSurface ega;
+    ega.set_pixel(0, 0, 0, 0x9);      // planes 0 and 3
+    ega.set_pixel(0, 9, 1, 0x6);      // planes 1 and 2, second byte of line 1
+    ega.set_pixel(1, 639, 349, 0xF);
+    EXPECT_EQ(ega.plane(0, 0)[0], 0x80);
+    EXPECT_EQ(ega.plane(0, 3)[0], 0x80);
+    EXPECT_EQ(ega.plane(0, 1)[0], 0x00);
+    EXPECT_EQ(ega.plane(0, 1)[81], 0x40);
+    EXPECT_EQ(ega.plane(0, 2)[81], 0x40);
+    EXPECT_EQ(ega.pixel(0, 9, 1), 6);
+    EXPECT_EQ(ega.pixel(1, 639, 349), 15);
+    EXPECT_EQ(ega.pixel(0, 639, 349), 0); // the other page
+    EXPECT_EQ(ega.pixel(0, 640, 0), 0);
+    ega.set_pixel(0, 0, 0, 0);
+    EXPECT_EQ(ega.plane(0, 3)[0], 0x00);
+}
+
+TEST(EgaSurface, DefaultPaletteGivesTheStandardColours) {
+    const struct { int index; uint32_t rgb; } cases[] = {
+        {0, 0x000000}, {1, 0x0000AA}, {4, 0xAA0000}, {6, 0xAA5500}, // brown, not dark yellow
+        {7, 0xAAAAAA}, {8, 0x555555}, {12, 0xFF5555}, {14, 0xFFFF55}, {15, 0xFFFFFF},
+    };
+    for (auto k : cases)
+        EXPECT_EQ(EgaSurface::ega_to_rgb(EgaSurface::kDefaultPalette[size_t(k.index)]), k.rgb) << k.index;
+}
+
+TEST(EgaSurface, PagePngShowsThePaletteColours) {
+    TestPc pc;
+    Machine& m = pc.machine();
+    m.set_video_mode(kModeEga640x350);
+    m.ega.set_pixel(1, 3, 2, 4);
+    m.ega.palette[4] = 0x3E; // yellow instead of red
+    const std::string path = (pc.dir('C') / "page.png").string();
+    ASSERT_TRUE(write_png(m, 1, path));
+
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
+    EXPECT_EQ(image.width, 640u);
+    EXPECT_EQ(image.height, 350u);
+    const size_t at = (2 * 640 + 3) * 3;
+    EXPECT_EQ(pixels[at], 0xFF);
+    EXPECT_EQ(pixels[at + 1], 0xFF);
+    EXPECT_EQ(pixels[at + 2], 0x55);
+    EXPECT_EQ(pixels[0], 0);
+    EXPECT_FALSE(write_png(m, 0, "/nonexistent-dir/x.png"));
+}
+
+TEST(Config, DrivesPrinterAndDisplayComeFromTheEnvironment) {
+    setenv("TELLUX_DRIVE_L", "/media/cd", 1);
+    setenv("TELLUX_DRIVE_L_MEDIA", "cdrom", 1);
+    setenv("TELLUX_DRIVE_L_LABEL", "VOROVI1", 1);
+    setenv("TELLUX_DRIVE_A", "/tmp/floppy", 1);
+    setenv("TELLUX_DRIVE_A_MEDIA", "removable", 1);
+    setenv("TELLUX_DRIVE_A_SIZE", "362496", 1);
+    setenv("TELLUX_DRIVE_B", "/tmp/b", 1);
+    setenv("TELLUX_DRIVE_B_MEDIA", "tape", 1);
+    setenv("TELLUX_PRINTER", "|lpr", 1);
+    setenv("TELLUX_DISPLAY", "headless", 1);
+    std::string error;
+    Config cfg = Config::from_environment(&error);
+    for (const char* v : {"TELLUX_DRIVE_L", "TELLUX_DRIVE_L_MEDIA", "TELLUX_DRIVE_L_LABEL", "TELLUX_DRIVE_A",
+                          "TELLUX_DRIVE_A_MEDIA", "TELLUX_DRIVE_A_SIZE", "TELLUX_DRIVE_B", "TELLUX_DRIVE_B_MEDIA",
+                          "TELLUX_PRINTER", "TELLUX_DISPLAY"})
+        unsetenv(v);
+    EXPECT_EQ(cfg.drives.at('L').host_dir, "/media/cd");
+    EXPECT_EQ(cfg.drives.at('L').media, Media::cdrom);
+    EXPECT_EQ(cfg.drives.at('L').label, "VOROVI1");
+    EXPECT_EQ(cfg.drives.at('A').media, Media::removable);
+    EXPECT_EQ(cfg.drives.at('A').size_bytes, 362496);
+    EXPECT_EQ(cfg.drives.at('B').media, Media::fixed); // the bad word is reported and ignored
+    EXPECT_NE(error.find("TELLUX_DRIVE_B_MEDIA"), std::string::npos);
+    EXPECT_EQ(cfg.drives.at('C').host_dir, std::filesystem::current_path().string());
+    EXPECT_FALSE(cfg.drives.count('D'));
+    EXPECT_EQ(cfg.printer, "|lpr");
+    EXPECT_EQ(cfg.display, "headless");
+    Config plain = Config::from_environment();
+    EXPECT_EQ(plain.printer, "printer.out");
+    EXPECT_EQ(plain.display, "terminal");
+}
+
+TEST(HostPrinter, AppendsToTheFileAndPipesIntoACommand) {
+    TestPc pc;
+    const auto file = pc.dir('C') / "printer.out";
+    test::write_host_file(file, "before;");
+    {
+        HostPrinterSink sink(file.string());
+        sink.write(reinterpret_cast<const uint8_t*>("\x1B\x40\0x"), 4);
+    }
+    EXPECT_EQ(test::read_host_file(file), std::string("before;\x1B\x40\0x", 11));
+    const auto piped = pc.dir('C') / "piped.out";
+    {
+        HostPrinterSink sink("|cat > '" + piped.string() + "'");
+        sink.write(reinterpret_cast<const uint8_t*>("page\f"), 5);
+    }
+    EXPECT_EQ(test::read_host_file(piped), "page\f");
+}
+
+} // namespace
+} // namespace pc
