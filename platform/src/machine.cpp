@@ -1,6 +1,7 @@
 // The machine and its settings.
 #include "pc/machine.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 
@@ -21,6 +22,7 @@ void Machine::set_video_mode(int mode) {
         ega.clear_page(0);
         ega.clear_page(1);
         ega.palette = EgaSurface::kDefaultPalette;
+        ega.reset_registers();
         ega.active_page = ega.visual_page = 0;
         video_mode_ = kModeEga640x350;
         break;
@@ -33,6 +35,21 @@ void Machine::set_video_mode(int mode) {
         video_mode_ = kModeText80;
         break;
     }
+}
+
+int Machine::run_command(const std::string& command_line) {
+    std::string words;
+    for (char c : command_line) {
+        char lower = char(std::tolower(uint8_t(c)));
+        if (lower == ' ' && (words.empty() || words.back() == ' ')) continue;
+        words += lower;
+    }
+    while (!words.empty() && words.back() == ' ') words.pop_back();
+    if (words == "mode co80") {
+        console.bios_set_video_mode(kModeText80);
+        return 0;
+    }
+    return -1;
 }
 
 void Machine::delay_ms(int64_t ms) {

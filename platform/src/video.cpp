@@ -25,6 +25,7 @@ void TextScreen::set(int col, int row, Cell c) {
 EgaSurface::EgaSurface() {
     for (auto& page : planes_)
         for (auto& p : page) p.assign(kPlaneBytes, 0);
+    reset_registers();
 }
 
 int EgaSurface::pixel(int page, int x, int y) const {
@@ -60,6 +61,71 @@ uint32_t EgaSurface::ega_to_rgb(uint8_t ega) {
         return (ega >> primary_bit & 1) * 0xAAu + (ega >> secondary_bit & 1) * 0x55u;
     };
     return level(2, 5) << 16 | level(1, 4) << 8 | level(0, 3);
+}
+
+namespace {
+// Graphics controller register numbers.
+constexpr int kSetReset = 0, kEnableSetReset = 1, kDataRotate = 3, kReadMapSelect = 4, kBitMask = 8;
+constexpr int kMapMask = 2; // sequencer
+
+bool split_offset(uint32_t offset, int& page, size_t& at) {
+    page = offset >= EgaSurface::kPageOffset ? 1 : 0;
+    at = offset - (page ? EgaSurface::kPageOffset : 0);
+    return at < size_t(EgaSurface::kPlaneBytes);
+}
+} // namespace
+
+void EgaSurface::reset_registers() {
+    graphics_.fill(0);
+    graphics_[kBitMask] = 0xFF;
+    map_mask_ = 0x0F;
+    latches_.fill(0);
+}
+
+void EgaSurface::port_out(uint16_t port, uint8_t value) {
+    switch (port) {
+    case kSequencerIndex: sequencer_index_ = value; break;
+    case kSequencerData:
+        if (sequencer_index_ == kMapMask) map_mask_ = value & 0x0F;
+        break;
+    case kGraphicsIndex: graphics_index_ = value; break;
+    case kGraphicsData:
+        if (graphics_index_ < graphics_.size()) graphics_[graphics_index_] = value;
+        break;
+    default: break;
+    }
+}
+
+uint8_t EgaSurface::memory_read(uint32_t offset) {
+    int page;
+    size_t at;
+    if (!split_offset(offset, page, at)) return 0xFF;
+    for (int p = 0; p < 4; ++p) latches_[size_t(p)] = planes_[size_t(page)][size_t(p)][at];
+    return latches_[graphics_[kReadMapSelect] & 3];
+}
+
+void EgaSurface::memory_write(uint32_t offset, uint8_t value) {
+    int page;
+    size_t at;
+    if (!split_offset(offset, page, at)) return;
+    const int rotate = graphics_[kDataRotate] & 7;
+    const uint8_t rotated = uint8_t((value >> rotate) | (value << ((8 - rotate) & 7)));
+    const int function = graphics_[kDataRotate] >> 3 & 3;
+    const uint8_t mask = graphics_[kBitMask];
+    for (int p = 0; p < 4; ++p) {
+        if (!(map_mask_ >> p & 1)) continue;
+        uint8_t data = rotated;
+        if (graphics_[kEnableSetReset] >> p & 1) data = (graphics_[kSetReset] >> p & 1) ? 0xFF : 0x00;
+        const uint8_t latch = latches_[size_t(p)];
+        switch (function) {
+        case 1: data &= latch; break;
+        case 2: data |= latch; break;
+        case 3: data ^= latch; break;
+        default: break;
+        }
+        planes_[size_t(page)][size_t(p)][at] = uint8_t((data & mask) | (latch & ~mask));
+    }
+    ++generation;
 }
 
 } // namespace pc

@@ -198,5 +198,15 @@ TEST_F(ConsoleTest, GraphicsModeAndBackClearsBothPagesAndTheText) {
     EXPECT_EQ(screen_text(m, 1, 1, 4), "    ");
 }
 
+TEST_F(ConsoleTest, ModeCo80CommandLeavesAPlain80By25Screen) {
+    con.set_text_mode(kModeText4350);
+    con.print("x");
+    EXPECT_EQ(m.run_command("MODE  co80"), 0);
+    EXPECT_EQ(m.text.rows(), 25);
+    EXPECT_EQ(con.info().win_bottom, 25);
+    EXPECT_EQ(screen_text(m, 1, 1, 1), " ");
+    EXPECT_EQ(m.run_command("format c:"), -1);
+}
+
 } // namespace
 } // namespace pc

@@ -28,6 +28,44 @@ TEST(EgaSurface, PixelsLiveInFourPlanesLeftmostBitFirst) {
     EXPECT_EQ(ega.plane(0, 3)[0], 0x00);
 }
 
+// Plane bytes the way the picture code reaches them: read map select for
+// reading, map mask and the OR function over the latches for writing.
+TEST(EgaSurface, RegistersGivePlaneAccessToBothPages) {
+    EgaSurface ega;
+    auto write_plane_byte = [&ega](uint32_t address, int plane, uint8_t value, int page) {
+        uint32_t at = address + (page ? EgaSurface::kPageOffset : 0);
+        ega.memory_read(at);
+        ega.port_out(EgaSurface::kSequencerIndex, 2);
+        ega.port_out(EgaSurface::kSequencerData, uint8_t(1 << plane));
+        ega.memory_write(at, value);
+    };
+    auto read_plane_byte = [&ega](uint32_t address, int plane, int page) {
+        ega.port_out(EgaSurface::kGraphicsIndex, 4);
+        ega.port_out(EgaSurface::kGraphicsData, uint8_t(plane));
+        ega.port_out(EgaSurface::kGraphicsIndex, 5);
+        ega.port_out(EgaSurface::kGraphicsData, 0);
+        return ega.memory_read(address + (page ? EgaSurface::kPageOffset : 0));
+    };
+    ega.port_out(EgaSurface::kGraphicsIndex, 3);
+    ega.port_out(EgaSurface::kGraphicsData, 0x10); // combine by OR
+    write_plane_byte(80, 2, 0xA0, 1);
+    write_plane_byte(80, 2, 0x05, 1);
+    write_plane_byte(80, 0, 0x80, 1);
+    EXPECT_EQ(read_plane_byte(80, 2, 1), 0xA5);
+    EXPECT_EQ(read_plane_byte(80, 0, 1), 0x80);
+    EXPECT_EQ(read_plane_byte(80, 2, 0), 0x00);
+    EXPECT_EQ(ega.pixel(1, 0, 1), 0x5); // red + blue: magenta
+    EXPECT_EQ(ega.pixel(1, 2, 1), 0x4);
+
+    // Replace through a bit mask keeps the latched bits outside it.
+    ega.port_out(EgaSurface::kGraphicsIndex, 3);
+    ega.port_out(EgaSurface::kGraphicsData, 0x00);
+    ega.port_out(EgaSurface::kGraphicsIndex, 8);
+    ega.port_out(EgaSurface::kGraphicsData, 0x0F);
+    write_plane_byte(80, 2, 0x00, 1);
+    EXPECT_EQ(ega.plane(1, 2)[80], 0xA0);
+}
+
 TEST(EgaSurface, DefaultPaletteGivesTheStandardColours) {
     const struct { int index; uint32_t rgb; } cases[] = {
         {0, 0x000000}, {1, 0x0000AA}, {4, 0xAA0000}, {6, 0xAA5500}, // brown, not dark yellow

@@ -58,6 +58,11 @@ public:
     void delay_ms(int64_t ms);
     std::time_t wall_time() { return clock.wall_time(); }
 
+    // The command processor, for the one command the programs give it:
+    // "mode co80" (80x25 colour text, cleared). 0 done, -1 a command this
+    // PC does not have.
+    int run_command(const std::string& command_line);
+
     void bell() { front.bell(); }
     void present() { front.present(*this); }
 

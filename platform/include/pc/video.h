@@ -66,8 +66,24 @@ public:
     // 24-bit RGB of a 6-bit EGA colour value.
     static uint32_t ega_to_rgb(uint8_t ega);
 
+    // Display memory as the CPU saw it at A000:0000 (page 1 at offset
+    // 0x8000), through the sequencer and graphics-controller registers:
+    // read mode 0 and write mode 0 with set/reset, data rotate function
+    // (replace, AND, OR, XOR), bit mask, map mask and the latches.
+    static constexpr uint16_t kSequencerIndex = 0x3C4, kSequencerData = 0x3C5;
+    static constexpr uint16_t kGraphicsIndex = 0x3CE, kGraphicsData = 0x3CF;
+    static constexpr uint32_t kPageOffset = 0x8000;
+    void port_out(uint16_t port, uint8_t value);
+    uint8_t memory_read(uint32_t offset);              // loads the latches; the read-map plane's byte
+    void memory_write(uint32_t offset, uint8_t value);
+    void reset_registers();                            // as a mode set leaves them
+
 private:
     std::array<std::array<std::vector<uint8_t>, 4>, 2> planes_;
+    uint8_t sequencer_index_ = 0, graphics_index_ = 0;
+    uint8_t map_mask_ = 0x0F;
+    std::array<uint8_t, 9> graphics_{};                // graphics controller registers 0-8
+    std::array<uint8_t, 4> latches_{};
 };
 
 } // namespace pc
