@@ -179,6 +179,7 @@ void Console::set_text_mode(int mode) {
 void Console::sync_cursor() {
     m_.text.cursor_col = left_ + x_ - 1;
     m_.text.cursor_row = top_ + y_ - 1;
+    ++m_.text.generation;
 }
 
 void Console::bios_set_cursor(int col0, int row0) {

@@ -2,6 +2,7 @@
 // they are piped into.
 #include "pc/printer.h"
 
+#include <csignal>
 #include <cstdio>
 
 namespace pc {
@@ -22,6 +23,8 @@ HostPrinterSink::~HostPrinterSink() {
 void HostPrinterSink::write(const uint8_t* data, size_t n) {
     if (n == 0) return;
     if (!fp_) {
+        // A print command that ends early must not take the program with it.
+        if (pipe_) std::signal(SIGPIPE, SIG_IGN);
         fp_ = pipe_ ? popen(target_.c_str() + 1, "w") : std::fopen(target_.c_str(), "ab");
         if (!fp_) return; // a printer that is not there swallows the bytes
     }

@@ -91,5 +91,10 @@ TEST(Clocks, VirtualTimeMovesOnDelaysAndReadings) {
     while (m.time_seconds() == s) ASSERT_LT(++readings, 1000);
 }
 
+TEST(Clocks, UtcTimeTextHasTheTwentyFourCharactersOfAsctime) {
+    EXPECT_EQ(utc_time_text(631152000), "Mon Jan  1 00:00:00 1990");
+    EXPECT_EQ(utc_time_text(1766196602), "Sat Dec 20 02:10:02 2025");
+}
+
 } // namespace
 } // namespace pc

@@ -6,6 +6,10 @@
 
 namespace pc {
 
+// The date and time in UTC as asctime wrote it, without the newline:
+// 24 characters, "Sun Dec 20 02:10:02 2026" (English names, any locale).
+std::string utc_time_text(std::time_t t);
+
 class Clock {
 public:
     virtual ~Clock() = default;

@@ -57,6 +57,7 @@ public:
     int64_t time_seconds() { return clock.now_ms() / 1000; }
     void delay_ms(int64_t ms);
     std::time_t wall_time() { return clock.wall_time(); }
+    std::string utc_time_text() { return pc::utc_time_text(wall_time()); }
 
     // The command processor, for the one command the programs give it:
     // "mode co80" (80x25 colour text, cleared). 0 done, -1 a command this
