@@ -96,4 +96,13 @@ Machine& TestPc::machine() {
     return *machine_;
 }
 
+ProgramEnd::Why TestPc::run(const std::function<void(Machine&)>& program) {
+    try {
+        program(machine());
+    } catch (const ProgramEnd& end) {
+        return end.why;
+    }
+    return ProgramEnd::Why::exit;
+}
+
 } // namespace pc

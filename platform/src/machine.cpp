@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+namespace fs = std::filesystem;
+
 namespace pc {
 
 Machine::Machine(const Config& config, FrontEnd& front_end, Clock& clk, PrinterSink& printer_sink)
@@ -80,7 +82,12 @@ Config Config::from_environment(std::string* error) {
         const char* dir = env(base);
         if (!dir || !*dir) continue;
         DriveConfig drive;
-        drive.host_dir = dir;
+        // Fixed now, so that a later change of the working directory moves no drive.
+        std::error_code ec;
+        fs::path host = fs::absolute(dir, ec);
+        drive.host_dir = ec ? std::string(dir) : host.lexically_normal().string();
+        if (!fs::is_directory(host, ec))
+            note(error, base + ": no such directory (yet): " + drive.host_dir);
         if (const char* media = env(base + "_MEDIA")) {
             std::string m = media;
             if (m == "fixed") drive.media = Media::fixed;

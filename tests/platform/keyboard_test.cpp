@@ -68,6 +68,24 @@ TEST(HeadlessKeyboard, ExhaustedScriptEndsTheRunOnlyWhenWaiting) {
     EXPECT_TRUE(pc.front.script_done);
 }
 
+TEST(HeadlessKeyboard, RunEndsWhenTheProgramEndsOrTheScriptRunsOut) {
+    TestPc pc;
+    pc.front.type("q");
+    std::string seen;
+    auto program = [&seen](Machine& m) {
+        for (;;) {
+            uint16_t k = m.keyboard.read();
+            if ((k & 0xFF) == 'x') m.end_program();
+            seen += char(k & 0xFF);
+        }
+    };
+    EXPECT_EQ(pc.run(program), ProgramEnd::Why::script_done);
+    EXPECT_EQ(seen, "q");
+    pc.front.type("ax");
+    EXPECT_EQ(pc.run(program), ProgramEnd::Why::exit);
+    EXPECT_EQ(seen, "qa");
+}
+
 TEST(HeadlessKeyboard, FlushDropsOnlyDeliveredKeys) {
     TestPc pc;
     Machine& m = pc.machine();

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,9 @@ public:
     void add_drive(char letter, DriveConfig cfg);      // before machine()
     std::filesystem::path make_drive(char letter, Media media = Media::fixed, int64_t size = -1);
     Machine& machine();
+    // Runs a program on the machine as the entry helper would, up to its end
+    // (ProgramEnd, or returning: Why::exit); says how it ended.
+    ProgramEnd::Why run(const std::function<void(Machine&)>& program);
     HeadlessFrontEnd front;
     VirtualClock clock;
     MemoryPrinterSink printer;
