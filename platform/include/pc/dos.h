@@ -145,6 +145,12 @@ public:
     int find_first(const std::string& pattern, uint8_t attributes, FindData& data);
     int find_next(FindData& data);
 
+    // DOS's Ctrl-Break checking switch. Ctrl-Break (Ctrl-C on the terminal)
+    // ends the program at the next keyboard look whichever way it is set;
+    // the switch is kept so that the program can set and ask it as on DOS.
+    void set_break_checking(bool on) { break_checking_ = on; }
+    bool break_checking() const { return break_checking_; }
+
     // Drive queries; drive 0 = current, 1 = A, ...
     int current_drive() const { return current_drive_; }     // 1-based
     bool drive_valid(int drive) const;
@@ -172,6 +178,7 @@ private:
     int current_drive_ = 3; // C:
     DosError last_error_ = DosError::none;
     int last_errno_ = 0;
+    bool break_checking_ = false;
     std::map<int, std::unique_ptr<Handle>> handles_;
     std::vector<std::unique_ptr<File>> streams_;
     File prn_;
