@@ -38,7 +38,8 @@ public:
     // "\n" one line down in the same column (scrolls at the bottom), "\b" one
     // back (not past column 1), "\a" rings the bell; other bytes are CP437
     // characters written in the current attribute. Wraps at the window's right
-    // edge to column 1 of the next line.
+    // edge to column 1 of the next line at once, so writing a window's
+    // bottom-right cell scrolls it, as on DOS.
     void put_char(uint8_t c);
     void print(std::string_view text);
     void printf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));

@@ -43,7 +43,7 @@ public:
 std::string screen_row(const Machine& m, int row);                 // 80 CP437 bytes, 1-based row
 std::string screen_text(const Machine& m, int col, int row, int n); // n bytes from (col,row)
 uint8_t screen_attr(const Machine& m, int col, int row);
-std::string screen_dump(const Machine& m);                          // all rows as UTF-8, one per line
+std::string screen_dump(const Machine& m);                          // all rows as UTF-8, one per line, trailing blanks dropped
 // The visual graphics page as a PNG (libpng). false on failure.
 bool write_png(const Machine& m, int page, const std::string& path);
 
