@@ -12,7 +12,10 @@ void HeadlessFrontEnd::type(const std::string& text) {
     for (char c : text) press(key::from_ascii(uint8_t(c)));
 }
 
-void HeadlessFrontEnd::present(const Machine&) { ++presents; }
+void HeadlessFrontEnd::present(const Machine& m) {
+    ++presents;
+    if (on_present) on_present(m);
+}
 
 // Every call is one look at the keyboard for the key at the head of the
 // script; a key held back for N looks arrives on the look after them. A

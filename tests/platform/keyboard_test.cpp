@@ -79,8 +79,13 @@ TEST(HeadlessKeyboard, RunEndsWhenTheProgramEndsOrTheScriptRunsOut) {
             seen += char(k & 0xFF);
         }
     };
+    std::vector<std::string> shown;
+    pc.front.on_present = [&shown](const Machine& m) { shown.push_back(screen_text(m, 1, 1, 4)); };
+    pc.machine().console.print("wait");
     EXPECT_EQ(pc.run(program), ProgramEnd::Why::script_done);
     EXPECT_EQ(seen, "q");
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), "wait");
     pc.front.type("ax");
     EXPECT_EQ(pc.run(program), ProgramEnd::Why::exit);
     EXPECT_EQ(seen, "qa");

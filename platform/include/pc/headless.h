@@ -31,6 +31,10 @@ public:
     bool has_graphics() const override { return graphics; }
     int tall_mode_rows() const override { return tall_rows; }
 
+    // Called on every present (each keyboard look and delay), so a test can
+    // look at a screen that is gone again by the end of the run.
+    std::function<void(const Machine&)> on_present;
+
     std::deque<ScriptKey> script;
     bool graphics = false;
     int tall_rows = 43;
