@@ -16,8 +16,22 @@ struct VolumeSpec {
     uint64_t seed = 1;
 };
 
-// Writes DIR/MAG<year>/<OBS>/<OBS><yy><MON>.bin and <OBS><yy>K.dka. False
-// with a message in *error on bad input or a failed write.
+// Writes DIR/MAG<year>/<OBS>/<OBS><yy><MON>.bin for each month and
+// <OBS><yy>K.dka for the whole year (yy = last two digits of the year).
+// A station without data in a year (BSL before 1986) gets no directory; BSL
+// in 1986 starts with April. The same seed gives the same bytes, whatever
+// subset of observatories or months is asked for. False with a message in
+// *error on bad input or a failed write.
 bool write_volume(const VolumeSpec& spec, std::string* error);
+
+// File names and paths below the volume's root, as written.
+std::string day_file_name(const std::string& obs, int year, int month);   // "BOU89JAN.bin"
+std::string kindex_file_name(const std::string& obs, int year);           // "BOU89K.dka"
+std::string station_dir(const std::string& obs, int year);                // "MAG1989/BOU"
+
+// The command line: --out DIR [--years 1988,1989] [--observatories BOU,FRD]
+// [--months 1-12 | 1,2,7] [--seed N]. False with a message on bad input.
+bool parse_arguments(const std::vector<std::string>& args, VolumeSpec& spec, std::string* error);
+extern const char* const kUsage;
 
 } // namespace volgen
