@@ -22,10 +22,11 @@ void HeadlessFrontEnd::present(const Machine& m) {
 // blocking read waits the remaining looks out.
 void HeadlessFrontEnd::pump_input(Machine& m, bool wait) {
     if (script.empty()) {
-        if (!wait) return;
+        if (!wait && ++idle_polls < idle_poll_limit) return;
         script_done = true;
         throw ProgramEnd{ProgramEnd::Why::script_done};
     }
+    idle_polls = 0;
     ScriptKey& head = script.front();
     if (head.after_polls > 0 && !wait) {
         --head.after_polls;

@@ -91,6 +91,17 @@ TEST(HeadlessKeyboard, RunEndsWhenTheProgramEndsOrTheScriptRunsOut) {
     EXPECT_EQ(seen, "qa");
 }
 
+TEST(HeadlessKeyboard, EndlessPollingOfAnEmptyScriptEndsTheRun) {
+    TestPc pc;
+    pc.front.idle_poll_limit = 50;
+    pc.front.press('a', 10);
+    auto busy_wait = [](Machine& m) {
+        for (;;) m.keyboard.key_waiting() && m.keyboard.read();
+    };
+    EXPECT_EQ(pc.run(busy_wait), ProgramEnd::Why::script_done);
+    EXPECT_EQ(pc.machine().keyboard.polls, 10u + 1 + 1 + 50);
+}
+
 TEST(HeadlessKeyboard, FlushDropsOnlyDeliveredKeys) {
     TestPc pc;
     Machine& m = pc.machine();

@@ -41,6 +41,11 @@ public:
     int bells = 0;
     int presents = 0;
     bool script_done = false;   // the run ended because the script ran out
+    // A program that only polls (never a blocking read) would wait forever
+    // once the script is out: after this many looks in a row at an empty
+    // script the run ends as if it had read.
+    int64_t idle_poll_limit = 1000000;
+    int64_t idle_polls = 0;
 };
 
 // Reading the screen in tests.
