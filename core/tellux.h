@@ -11,10 +11,11 @@
 
 namespace tellux {
 
-// The user's choice and the values derived from it.
+// The user's choice and the values derived from it. A fresh run holds no
+// year, no range and no observatory; the drives come from the preferences.
 struct Selection {
     int16_t year = 0;
-    int16_t start_month = 0;     // 0-11; -1 = no date range chosen
+    int16_t start_month = -1;    // 0-11; -1 = no date range chosen
     int16_t end_month = 0;
     int16_t days_of_start = 0;
     int16_t days_of_end = 0;
@@ -49,8 +50,8 @@ struct Tellux {
     Selection sel;
     Wind wind;
 
-    int16_t screen_rows = 25;
-    int16_t graphics_available = 0;
+    int16_t screen_rows = 25;         // text rows in use; the help screens switch to 43 for a while
+    int16_t graphics_available = 0;   // 1 when the EGA/VGA graphics were set up at start-up
     char year_dirs[10][40] = {};
     int16_t year_dir_count = 0;
     char home_year_text[80] = {};
