@@ -9,7 +9,10 @@
 namespace pc {
 
 namespace {
-constexpr size_t kBufferBytes = 4096;
+// The stream buffer of the DOS C library (BUFSIZ). Its size matters: what a
+// stream holds back is not yet on the disk when free space is asked for,
+// and the program's margin of 1000 bytes was made for a buffer this big.
+constexpr size_t kBufferBytes = 512;
 constexpr int kEndOfText = 0x1A;
 } // namespace
 
