@@ -115,8 +115,11 @@ public:
     Dos(const Dos&) = delete;
     Dos& operator=(const Dos&) = delete;
 
-    // Handle level. Handles 0-4 are the standard ones; files get 5 and up.
-    // -1 on failure, with last_error() telling why.
+    // Handle level. Handles 0-4 are the standard ones (4 is PRN, which
+    // write() reaches); files get the lowest free from 5 up, at most 15 open.
+    // -1 on failure, with last_error() telling why. open_flag::text makes a
+    // text handle ("\n" <-> "\r\n", Ctrl-Z ends the text); a cdrom drive
+    // refuses every write, create and delete (access_denied).
     int open(const std::string& path, int flags);
     int close(int handle);                            // 0 or -1
     long read(int handle, void* buf, long n);         // bytes read, -1 on error
@@ -128,7 +131,10 @@ public:
     int last_errno() const { return last_errno_; }      // host errno behind DosError::other
     void clear_error() { last_error_ = DosError::none; }
 
-    // Streams; nullptr on failure. Modes as fopen: "r", "rb", "w", "wb", "a", "r+b" ...
+    // Streams; nullptr on failure. Modes as fopen: "r", "rb", "w", "wb", "a",
+    // "r+b" ...; text unless the mode has "b", as DOS's C library had it. A
+    // closed stream stays allocated until the machine goes, so a stale
+    // pointer fails (EOF, nullptr) instead of crashing.
     File* fopen(const std::string& path, const char* mode);
     File* fdopen(int handle, const char* mode);
     int fclose(File* f);                              // also closes the handle
