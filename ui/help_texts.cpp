@@ -96,8 +96,8 @@ const char* const kSaveTextText =
     " a word processor or your own programs.\r\n"
     "\r\n"
     " A file name made from the observatory, the year and\r\n"
-    " the months is proposed first.  Answer \"NO\" to type\r\n"
-    " a name of your own instead.\r\n"
+    " the first month is proposed.  Answer \"NO\" to type a\r\n"
+    " name of your own instead.\r\n"
     "\r\n"
     " The output drive is set with F8 in the USER\r\n"
     " PREFERENCES window.";
@@ -110,8 +110,8 @@ const char* const kSavePlotText =
     " paint and desktop publishing programs can read.\r\n"
     "\r\n"
     " The file is written to the output drive under a name\r\n"
-    " made from the observatory, the year and the date of\r\n"
-    " the plot.\r\n"
+    " made from the observatory, the year and the month;\r\n"
+    " a letter at its end keeps each picture apart.\r\n"
     "\r\n"
     " The output drive is set with F8 in the USER\r\n"
     " PREFERENCES window.";
