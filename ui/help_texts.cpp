@@ -302,9 +302,10 @@ void hotkey_text(int module, char* out, int size) {
                           " F1 -   Provides HELP-screens throughout the program.   \r\n"
                           " F2 -   FLOW-diagram showing the  program layout and the\r\n"
                           "        current location within the program.            \r\n",
-                          " ALT E  Exit to DOS:  hold down the ALT key and press E.\r\n"
-                          " V      View the map of the QUENDRA geomagnetic\r\n"
-                          "        observatories.                                  \r\n");
+                          " ALT E  Exit to DOS - hold down the ALT key and press\r\n"
+                          "        the E key to leave the program at any time.\r\n"
+                          " V      View map - shows the map of the QUENDRA\r\n"
+                          "        geomagnetic observatories.\r\n");
     const char* const b_line = " B      Beginning day -  Reset  to the  first day of the\r\n"
                                "        selected date range.                            \r\n";
     auto add = [&](const char* fmt, int a, int b, const char* tail) {
