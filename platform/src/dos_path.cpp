@@ -112,11 +112,14 @@ std::string Dos::resolve(const std::string& dos_path, char* drive_letter) {
             names.pop_back();
             continue;
         }
-        if (!valid_dos_name(c)) {
+        // DOS drops the dots that end a name ("DATA." is DATA).
+        std::string name = c;
+        while (name.size() > 1 && name.back() == '.') name.pop_back();
+        if (!valid_dos_name(name) || name == ".") {
             fail(DosError::path_not_found);
             return {};
         }
-        names.push_back(c);
+        names.push_back(name);
     }
 
     const std::string root = drive->second.host_dir;

@@ -34,6 +34,7 @@ TEST_F(DosPathTest, NamesResolveWithoutRegardToCase) {
         {"c:bou8603a.oma", (pc.dir('C') / "BOU8603A.oma").string()},
         {"\\BOU8603A.OMA", (pc.dir('C') / "BOU8603A.oma").string()},
         {"BOU8603A.OMA", (pc.dir('C') / "BOU8603A.oma").string()},
+        {"C:\\DATA.", (pc.dir('C') / "DATA").string()},
         // what does not exist keeps the spelling given
         {"L:\\MAG1989\\BOU\\NEW.txt", (lroot / "mag1989" / "BOU" / "NEW.txt").string()},
         {"C:\\NoDir\\File.X", (pc.dir('C') / "NoDir" / "File.X").string()},
