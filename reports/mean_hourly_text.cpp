@@ -25,10 +25,7 @@ namespace tellux {
 
 namespace {
 
-constexpr int kHourlySlots = 6500;        // 26000 bytes, of which the reader fills 6100
-constexpr int kDailySlots = 248;          // 62 days x 4 elements
-constexpr int kElementSlots = 744;        // 31 days x 24 hours
-constexpr int kEndMonthSlot = 2992;
+constexpr int kHourlyBufferSlots = 6500;  // 26000 bytes, of which the reader fills kHourlySlots
 constexpr int32_t kMissingValue = 999999;
 
 constexpr const char* kLabels[4] = {
@@ -46,8 +43,8 @@ struct RangeData {
     int base;   // slot of the first day within each start-month element block
 
     int32_t hour(const Selection& s, int32_t d, int e, int h) const {
-        if (d <= s.end_of_file) return hourly[e * kElementSlots + base + (d - s.start) * 24 + h];
-        return hourly[kEndMonthSlot + e * kElementSlots + (d - s.end_of_file - 1) * 24 + h];
+        if (d <= s.end_of_file) return hourly[e * kMonthElementSlots + base + (d - s.start) * 24 + h];
+        return hourly[kEndMonthSlot + e * kMonthElementSlots + (d - s.end_of_file - 1) * 24 + h];
     }
     int32_t daily_mean(const Selection& s, int32_t d, int e) const {
         return daily[(s.start_day - 1) + 4 * (d - s.start) + e];
@@ -242,7 +239,7 @@ bool output_range(Tellux& t, const RangeData& r, bool to_file) {
 
 int run_mean_hourly_text(Tellux& t) {
     auto& con = t.pc.console;
-    std::unique_ptr<int32_t[]> hourly(new (std::nothrow) int32_t[kHourlySlots]);
+    std::unique_ptr<int32_t[]> hourly(new (std::nothrow) int32_t[kHourlyBufferSlots]);
     if (!hourly) fatal_exit(t, 113);
     std::unique_ptr<ScreenSave> screen(new (std::nothrow) ScreenSave);
     if (!screen) fatal_exit(t, 116);
@@ -301,7 +298,10 @@ int run_mean_hourly_text(Tellux& t) {
                 int r;
                 while ((r = select_date_range(t, t.home_range_text)) == 1) restore_screen(t, *screen);
                 if (r == 0) {
-                    open_range_files(t);
+                    if (open_range_files(t) < 0) { // already explained to the user
+                        close_all_streams(t);
+                        return -1;
+                    }
                     restart = true;
                 } else {
                     restore_screen(t, *screen);
@@ -313,7 +313,7 @@ int run_mean_hourly_text(Tellux& t) {
                     redraw = false;
                 } else {
                     close_all_streams(t);
-                    open_range_files(t);
+                    if (open_range_files(t) < 0) return -1;
                     restart = true;
                 }
             } else if (letter == 'V') {
