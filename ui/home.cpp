@@ -161,6 +161,7 @@ void restore_text_mode(Tellux& t) {
 int home_screen(Tellux& t, int& mode) {
     auto& con = t.pc.console;
     UiState& ui = t.ui;
+    t.pc.dos.set_break_checking(true);
     mode = ui.home_mode;
     std::unique_ptr<ScreenSave> save(new (std::nothrow) ScreenSave);
     if (!save) fatal_exit(t, 102);

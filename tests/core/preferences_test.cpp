@@ -310,3 +310,21 @@ TEST(PreferencesDialog, AltE) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PreferencesDialog, HelpAndFlowDiagramAreNoChanges) {
+    Prefs p;
+    p.press({key::kF1, key::kEsc, kF2, key::kEsc, key::kEnter});
+    ASSERT_TRUE(p.dialog());
+    EXPECT_EQ(p.dialog_result, 1);
+    EXPECT_FALSE(p.shows(" PREFERENCE SAVE "));
+    EXPECT_EQ(p.machine().text.rows(), 25);
+
+    Prefs q;
+    q.press({key::kF1});
+    EXPECT_FALSE(q.dialog());
+    EXPECT_TRUE(q.shows(" HELP:  PREFERENCES "));
+}
+
+} // namespace

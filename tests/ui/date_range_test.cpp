@@ -265,3 +265,24 @@ TEST(Rebase, NoRangeNoChange) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(DateRangeBox, HelpInEitherPartComesBack) {
+    Program p;
+    auto& t = p.t();
+    t.sel.year = 1989;
+    p.press({key::kF1});
+    EXPECT_FALSE(p.run([&] { tellux::select_date_range(t, t.home_range_text); }));
+    EXPECT_TRUE(p.shows(" HELP:  DATE RANGE SELECTION "));
+
+    // Help in the month list and in both day rows; the range still comes out.
+    p.press({key::kF1, key::kEsc, ch('c'), key::kF1, key::kEsc, key::kDown, key::kEnter, key::kF1, key::kEsc,
+             key::kRight, key::kEnter});
+    int result = 99;
+    ASSERT_TRUE(p.run([&] { result = tellux::select_date_range(t, t.home_range_text); }));
+    EXPECT_EQ(result, 0);
+    EXPECT_STREQ(t.home_range_text, " MAR 02  to  MAR 31");
+}
+
+} // namespace

@@ -8,9 +8,11 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/preferences.h"
 #include "core/tellux.h"
+#include "pc/cp437.h"
 #include "pc/headless.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
@@ -20,6 +22,7 @@ namespace hometest {
 namespace key = pc::key;
 inline uint16_t ch(char c) { return key::from_ascii(uint8_t(c)); }
 constexpr uint16_t kAltE = 0x1200;
+constexpr uint16_t kF2 = 0x3C00;
 
 class Program {
 public:
@@ -76,6 +79,19 @@ public:
             if (pc::screen_row(machine(), row).find(s) != std::string::npos) return true;
         return false;
     }
+
+    // Keeps every screen shown from now on (one at each look at the
+    // keyboard), for screens that are gone again when the run stops.
+    void record() {
+        pc.front.on_present = [this](const pc::Machine& m) { screens.push_back(pc::screen_dump(m)); };
+    }
+    bool was_shown(const std::string& s) {
+        const std::string utf8 = pc::cp437_to_utf8(s);
+        for (const auto& screen : screens)
+            if (screen.find(utf8) != std::string::npos) return true;
+        return false;
+    }
+    std::vector<std::string> screens;
 
     std::filesystem::path c_file(const std::string& name) { return pc.dir('C') / name; }
     void write_c(const std::string& name, const std::string& bytes) {

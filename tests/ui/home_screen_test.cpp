@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "ui/home.h"
 #include "ui/home_fixture.h"
@@ -57,16 +58,15 @@ TEST(HomeScreen, FirstStartDrawing) {
 
 TEST(HomeScreen, IncompleteEntry) {
     Home h;
-    h.press({ch('E')});
+    h.record();
+    h.press({ch('E'), ch('x')});   // any key closes the warning
     EXPECT_FALSE(h.run_home());
-    EXPECT_TRUE(h.shows(" INCOMPLETE ENTRY "));
-    EXPECT_TRUE(h.shows(" One of  the  four  main  items:"));
-    EXPECT_TRUE(h.shows(" MODE-OUTPUT was not completed."));
-    EXPECT_FALSE(h.shows(" MISSING DATABASE "));
+    EXPECT_TRUE(h.was_shown(" INCOMPLETE ENTRY "));
+    EXPECT_TRUE(h.was_shown(" One of  the  four  main  items:"));
+    EXPECT_TRUE(h.was_shown(" MODE-OUTPUT was not completed."));
+    EXPECT_FALSE(h.was_shown(" MISSING DATABASE "));
 
-    // Any key closes it; the screen comes back, the mode still unset.
-    h.press({ch('x')});
-    EXPECT_FALSE(h.run_home());
+    // The screen comes back, the mode still unset.
     EXPECT_FALSE(h.shows(" INCOMPLETE ENTRY "));
     EXPECT_EQ(h.mode, -1);
     EXPECT_EQ(h.highlighted(), 0);
@@ -77,15 +77,14 @@ TEST(HomeScreen, MissingDatabaseComesFirst) {
     auto& t = h.t();
     t.sel.year = 1985;
     std::strcpy(t.sel.obs_id, "BSL");   // range and mode still missing
-    h.press({ch('e')});
+    h.record();
+    h.press({ch('e'), key::kEnter});
     EXPECT_FALSE(h.run_home());
-    EXPECT_TRUE(h.shows(" MISSING DATABASE "));
-    EXPECT_TRUE(h.shows(" BSL (Bay St. Louis) was not installed"));
-    EXPECT_FALSE(h.shows(" INCOMPLETE ENTRY "));
-    h.press({key::kEnter});
-    EXPECT_FALSE(h.run_home());
+    EXPECT_TRUE(h.was_shown(" MISSING DATABASE "));
+    EXPECT_TRUE(h.was_shown(" BSL (Bay St. Louis) was not installed"));
+    EXPECT_FALSE(h.was_shown(" INCOMPLETE ENTRY "));
     EXPECT_FALSE(h.shows(" MISSING DATABASE "));
-    EXPECT_FALSE(h.shows(" INCOMPLETE ENTRY "));
+    EXPECT_EQ(h.t().ui.show_choices, 1);
 }
 
 TEST(HomeScreen, AltEAtAWarning) {
@@ -151,15 +150,14 @@ TEST(HomeScreen, ChoiceShownAfterEachMenu) {
     Home h;
     h.press({ch('M'), key::kUp, key::kEnter});   // VARNO TO WDC, the longest label
     h.press({ch('M'), key::kUp, key::kEnter});   // K-INDEX: nothing of the longer one stays
-    h.press({ch('O')});
+    h.record();
+    h.press({ch('O'), key::kEsc});
     EXPECT_FALSE(h.run_home());
     EXPECT_EQ(h.text(19, 6, 27), " K-INDEX VALUES     - TEXT ");
     EXPECT_EQ(h.attr(19, 6), kHotOnBody);
     EXPECT_EQ(h.mode, 3);
     // While the observatory menu is open the key bar offers F1 - INFO.
-    EXPECT_EQ(h.text(24, 25, 9), "F1 - INFO");
-    h.press({key::kEsc});
-    EXPECT_FALSE(h.run_home());
+    EXPECT_TRUE(h.was_shown("F1 - INFO"));
     EXPECT_EQ(h.text(24, 25, 9), "F1 - Help");
 }
 
@@ -198,10 +196,14 @@ TEST(HomeScreen, EscapeInTheDayBoxReopensTheMonthList) {
     // The month list is open again over a restored screen: no day box.
     EXPECT_TRUE(h.shows(" SELECT MONTH "));
     EXPECT_FALSE(h.shows(" SELECT DAY(s) "));
-    h.press({key::kEsc});
-    EXPECT_FALSE(h.run_home());
-    EXPECT_FALSE(h.shows(" SELECT MONTH "));
-    EXPECT_EQ(h.t().sel.start_month, -1);
+
+    Home g;
+    g.t().sel.year = 1989;
+    g.press({ch('D'), ch('C'), key::kEsc, key::kEsc});
+    EXPECT_FALSE(g.run_home());
+    EXPECT_FALSE(g.shows(" SELECT MONTH "));
+    EXPECT_EQ(g.t().ui.home_item, 1);
+    EXPECT_EQ(g.t().sel.start_month, -1);
 }
 
 TEST(HomeScreen, PreferencesReturnOne) {
@@ -218,6 +220,42 @@ TEST(HomeScreen, AltE) {
     EXPECT_FALSE(h.run_home());
     EXPECT_TRUE(h.exited());
     EXPECT_NE(h.machine().standard_output.find("HOME SCREEN MENU"), std::string::npos);
+}
+
+
+TEST(HomeScreen, HelpFlowDiagramAndAboutComeBackToTheSameScreen) {
+    Home plain;
+    plain.press({key::kDown, key::kDown});
+    EXPECT_FALSE(plain.run_home());
+    const std::string before = plain.dump();
+
+    struct {
+        std::vector<uint16_t> keys;
+        const char* shown;
+    } cases[] = {{{key::kF1, key::kEsc}, " HELP - HOME SCREEN "},
+                 {{key::kF1, key::kEnter, key::kEnter, key::kEnter, key::kEsc}, " HELP - HOME SCREEN "},
+                 {{kF2, key::kF1, key::kEsc, key::kEsc}, "VARNO CD_ROM SOFTWARE FLOW DIAGRAM"},
+                 {{ch('a'), ch('q')}, "TELLUX Presentation Software, Version 1.61"}};
+    for (const auto& c : cases) {
+        Home h;
+        h.record();
+        h.press({key::kDown, key::kDown});
+        for (uint16_t k : c.keys) h.press({k});
+        EXPECT_FALSE(h.run_home());
+        EXPECT_TRUE(h.was_shown(c.shown)) << c.shown;
+        EXPECT_EQ(h.machine().text.rows(), 25);
+        EXPECT_EQ(h.t().screen_rows, 25);
+        EXPECT_EQ(h.dump(), before) << c.shown;
+        EXPECT_EQ(h.highlighted(), 2);
+    }
+}
+
+TEST(HomeScreen, ViewMapWithoutGraphicsReturnsOne) {
+    Home h;
+    h.press({ch('v'), key::kEnter});
+    ASSERT_TRUE(h.run_home());
+    EXPECT_EQ(h.result, 1);
+    EXPECT_EQ(h.machine().video_mode(), pc::kModeText80);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "ui/home_fixture.h"
 #include "ui/menus.h"
@@ -228,6 +229,49 @@ TEST(ModeMenu, AltE) {
     EXPECT_FALSE(p.run([&] { tellux::mode_menu(p.t(), p.t().home_mode_text); }));
     EXPECT_TRUE(p.exited());
     EXPECT_NE(p.machine().standard_output.find("SYSTEM MODE selection"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// F1 in each menu opens its help over the menu and comes back to the same
+// entry with the screen as it was.
+TEST(MenuHelp, EachMenuComesBackUnchanged) {
+    struct Case {
+        const char* name;
+        std::vector<uint16_t> before;   // keys up to the entry F1 is pressed on
+        const char* help_text;
+        int (*menu)(tellux::Tellux&);
+    } cases[] = {
+        {"year", {key::kDown}, " HELP:  YEAR SELECTION ",
+         [](tellux::Tellux& t) { return tellux::year_menu(t, t.home_year_text); }},
+        {"observatory", {key::kDown, key::kDown}, "BSL (formerly called NORDA)",
+         [](tellux::Tellux& t) { return tellux::observatory_menu(t, t.home_obs_text); }},
+        {"mode", {key::kDown, key::kDown, key::kDown}, " HELP: MEAN HOURLY VALUES - TEXT ",
+         [](tellux::Tellux& t) { return tellux::mode_menu(t, t.home_mode_text); }},
+    };
+    for (const auto& c : cases) {
+        Program plain;
+        plain.t().sel.year = 1989;
+        for (uint16_t k : c.before) plain.press({k});
+        EXPECT_FALSE(plain.run([&] { c.menu(plain.t()); }));
+        const int row = T + 1 + int(c.before.size());
+        EXPECT_EQ(plain.attr(L + 2, row), 112) << c.name;
+
+        Program p;
+        auto& t = p.t();
+        t.sel.year = 1989;
+        const tellux::Wind style = t.wind;
+        p.record();
+        for (uint16_t k : c.before) p.press({k});
+        p.press({key::kF1, ch('x'), key::kEsc});   // any key redraws the topic, ESC closes it
+        EXPECT_FALSE(p.run([&] { c.menu(t); }));
+        EXPECT_TRUE(p.was_shown(c.help_text)) << c.name;
+        EXPECT_EQ(p.dump(), plain.dump()) << c.name;
+        EXPECT_EQ(p.attr(L + 2, row), 112) << c.name;
+        EXPECT_EQ(std::memcmp(&style, &t.wind, sizeof style), 0) << c.name;
+    }
 }
 
 } // namespace
