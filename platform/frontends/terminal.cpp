@@ -150,6 +150,7 @@ struct TerminalFrontEnd::Impl {
     bool graphics_notice = false;
     const char* cursor_style_cap = nullptr;   // terminfo Ss (DECSCUSR), if the terminal has it
     const char* cursor_reset_cap = nullptr;   // Se
+    bool style_pending = false;               // a new cursor style to send after the update
     bool signals_installed = false;
     SavedHandlers saved{};
 
@@ -259,7 +260,6 @@ struct TerminalFrontEnd::Impl {
             style_pending = true;
         }
     }
-    bool style_pending = false;
 
     void flush_style() {
         if (!style_pending) return;
@@ -271,6 +271,8 @@ struct TerminalFrontEnd::Impl {
     }
 
     void install_signals() {
+        g_end_signal = 0;
+        g_winch = 0;
         if (pipe(g_wake_pipe) == 0) {
             for (int fd : g_wake_pipe) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
         }
