@@ -156,6 +156,16 @@ int Dos::open(const std::string& path, int flags) {
 int Dos::close(int h) {
     Handle* handle = handle_of(h);
     if (!handle) return fail(DosError::invalid_handle);
+    // A stream still open on the handle writes what it holds and closes
+    // with it, so that it cannot later close whatever file gets the number.
+    for (auto& f : streams_)
+        if (f->open_ && f->handle_ == h) {
+            f->flush();
+            f->open_ = false;
+            f->wbuf_ = {};
+            f->rbuf_ = {};
+            f->rpos_ = 0;
+        }
     ::close(handle->fd);
     handles_.erase(h);
     return 0;
@@ -416,11 +426,7 @@ int Dos::fclose(File* f) {
         return EOF;
     }
     int result = f->flush();
-    if (close(f->handle_) != 0) result = EOF;
-    f->open_ = false;
-    f->wbuf_ = {};
-    f->rbuf_ = {};
-    f->rpos_ = 0;
+    if (close(f->handle_) != 0) result = EOF; // closes f as well
     return result == 0 ? 0 : EOF;
 }
 

@@ -136,6 +136,19 @@ TEST_F(DosFileTest, ClosedStreamsFailSafelyAndFcloseallCounts) {
     EXPECT_TRUE(dos.stdprn()->is_open()); // PRN is never closed
 }
 
+TEST_F(DosFileTest, ClosingTheHandleUnderAStreamKeepsItsBytesAndRetiresIt) {
+    int h = dos.open("C:\\OUT.MVA", open_flag::write | open_flag::create);
+    File* f = dos.fdopen(h, "w");
+    f->puts("held\n");
+    EXPECT_EQ(dos.close(h), 0);
+    EXPECT_EQ(read_host_file(c / "OUT.MVA"), "held\r\n");
+    int reused = dos.open("C:\\OUT.MVA", open_flag::read);
+    EXPECT_EQ(reused, h);
+    EXPECT_EQ(dos.fclose(f), EOF); // the stale stream leaves the new file alone
+    char b = 0;
+    EXPECT_EQ(dos.read(reused, &b, 1), 1);
+}
+
 TEST_F(DosFileTest, PrinterStreamPassesEveryByteAtOnce) {
     File* prn = dos.stdprn();
     const char bytes[] = "\x1B@\n\r\x1A\0end";
