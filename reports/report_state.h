@@ -21,6 +21,11 @@ struct ReportState {
     pc::File* out_stream = nullptr;   // text stream on out_handle (kinds 3 and 5), or none
     CreateClass create_class = CreateClass::created;
     int create_error = 0;             // DOS error number of the last failed creation
+
+    // One-minute values text: kept between its runs.
+    int16_t minute_direction = 0;     // direction of the next day read: 0/1 forwards, -1/-2 back
+    int16_t minute_read_flag = 0;     // 0 until the first day has been read, then 1
+    int16_t element_choice = 0;       // 0 all elements, 1 H, 2 D, 3 Z, 4 F
 };
 
 } // namespace tellux
