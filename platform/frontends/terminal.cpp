@@ -6,6 +6,7 @@
 // The PC's headers come before curses: term.h defines macros named like
 // terminfo capabilities (bell, insert_line ...) that would clash.
 #include "pc/cp437.h"
+#include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "terminal_keys.h"
 
@@ -238,6 +239,7 @@ struct TerminalFrontEnd::Impl {
         std::string text = options.program_name + " needs a terminal of 80 x " + std::to_string(rows_needed) +
                            " characters; this one is " + std::to_string(COLS) + " x " +
                            std::to_string(LINES) + ". Please enlarge it.";
+        if (rows_needed > 25) text += " Or press ESC to go back.";
         show_lines(wrap(text));
     }
 
@@ -519,9 +521,11 @@ void TerminalFrontEnd::pump_input(Machine& m, bool wait) {
         bool got = false;
         for (uint16_t word : read_keys()) {
             if (word == term::kBreakWord) m.end_program(ProgramEnd::Why::break_key);
-            // Keys typed while the size notice hides the screen are dropped:
-            // the user cannot see what they would do.
-            if (notice_shown_) continue;
+            // While the size notice hides the screen, keys typed blind are
+            // dropped, all but ESC (every screen's way back, so a screen in
+            // the tall mode can be left on a terminal too small for it) and
+            // ALT-E (the way out).
+            if (notice_shown_ && word != key::kEsc && word != key::alt('E')) continue;
             m.keyboard.push(word);
             got = true;
         }
