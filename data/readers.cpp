@@ -1,0 +1,299 @@
+// The four operations every module reads the volume through: the range's
+// day-record files, the day walk across the month boundary, the mean-hourly
+// collection and the K-index file.
+#include "data/readers.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "core/fatal_exit.h"
+#include "data/volume_files.h"
+#include "ui/toolkit.h"
+
+namespace tellux {
+namespace {
+
+constexpr long kRecord = kDayBytes;
+
+bool absent(const pc::Dos& dos) {
+    return dos.last_error() == pc::DosError::file_not_found || dos.last_error() == pc::DosError::path_not_found;
+}
+
+void close_stream(Tellux& t, pc::File*& f) {
+    if (f) t.pc.dos.fclose(f);
+    f = nullptr;
+}
+
+// A stream that is not open cannot be positioned: the caller's fatal code.
+bool seek(pc::File* f, long offset, int whence) { return f && f->seek(offset, whence) == 0; }
+
+bool at_end(pc::File* f) { return f && f->eof(); }
+
+// Drive letter, colon, NUL; obs_id cut to its three letters.
+void normalise_names(Tellux& t) {
+    t.sel.obs_id[3] = '\0';
+    t.sel.cdrom_drive[1] = ':';
+    t.sel.cdrom_drive[2] = '\0';
+}
+
+std::string path_of(Tellux& t, const std::string& file_name) {
+    return volume_path(t.sel.cdrom_drive, t.sel.year, t.sel.obs_id, file_name);
+}
+
+void read_record(Tellux& t, pc::File* f, DayRecord& buffer) {
+    if (!f || f->read(buffer.w, 4, kDayWords) < size_t(kDayWords)) fatal_exit(t, 104);
+    decode_words(buffer.w, kDayWords);
+}
+
+void select_stream(Tellux& t, int index) { t.data.current_stream = t.data.data_stream[index]; }
+
+} // namespace
+
+void show_missing_file(Tellux& t, const char* path, bool kindex) {
+    // A graphics screen cannot show the text pop-up; the caller's refusal
+    // stands on its own there.
+    if (t.pc.video_mode() == pc::kModeEga640x350) {
+        t.pc.bell();
+        return;
+    }
+    auto& con = t.pc.console;
+    const Wind saved_wind = t.wind;
+    auto screen = std::make_unique<ScreenSave>();
+    save_screen(t, *screen);
+    const int saved_x = con.where_x(), saved_y = con.where_y();
+    const int saved_attr = con.attribute();
+
+    const char* what = kindex ? " The K-index file" : " The data file";
+    const int path_len = int(std::strlen(path));
+    const int width = std::max(40, path_len + 4);
+    const int left = (80 - width) / 2, top = 9, height = 7;
+    t.wind.border = 1;
+    frame_window(t, kindex ? " MISSING K-INDEX FILE " : " MISSING DATA FILE ", " Press any key ", left, top, width,
+                 height);
+    con.set_attribute(t.wind.errorcolor + 16 * t.wind.bkcolor);
+    con.print("\a");
+    t.pc.bell();
+    con.printf("%s\r\n %s\r\n is not on the data volume.\r\n Choose another date range\r\n or observatory.", what,
+               path);
+    cursor_visible(t, 0);
+    flush_keys(t);
+    const uint16_t key = read_key(t);
+    if (key == keys::ALT_E) fatal_exit(t, 1);
+
+    restore_screen(t, *screen);
+    t.wind = saved_wind;
+    con.set_window(1, 1, 80, t.screen_rows);
+    con.set_attribute(saved_attr);
+    con.move_to(saved_x, saved_y);
+}
+
+int open_range_files(Tellux& t) {
+    auto& dos = t.pc.dos;
+    Selection& s = t.sel;
+    close_stream(t, t.data.data_stream[0]);
+    close_stream(t, t.data.data_stream[1]);
+    t.data.current_stream = nullptr;
+
+    normalise_names(t);
+    std::snprintf(s.infile[0], sizeof s.infile[0], "%s", path_of(t, day_file_name(s.obs_id, s.year, s.start_month_name)).c_str());
+    std::snprintf(s.infile[1], sizeof s.infile[1], "%s", path_of(t, day_file_name(s.obs_id, s.year, s.end_month_name)).c_str());
+
+    for (int i = 0; i < 2; ++i) {
+        dos.clear_error();
+        t.data.data_stream[i] = dos.fopen(s.infile[i], "rb");
+        if (!t.data.data_stream[i]) {
+            if (absent(dos)) {
+                close_stream(t, t.data.data_stream[0]);
+                show_missing_file(t, s.infile[i], false);
+                return -1;
+            }
+            fatal_exit(t, i == 0 ? 106 : 107);
+        }
+    }
+    if (!seek(t.data.data_stream[0], 0, SEEK_SET)) fatal_exit(t, 108);
+    if (!seek(t.data.data_stream[1], 0, SEEK_SET)) fatal_exit(t, 105);
+
+    long index = s.days_of_start - (s.end_of_file - s.start + 1);
+    if (index < 0) index = 0;
+    s.start_offset = int32_t(index * kRecord);
+    if (!seek(t.data.data_stream[0], s.start_offset, SEEK_SET)) fatal_exit(t, 103);
+    select_stream(t, 0);
+    return 0;
+}
+
+int open_kindex_file(Tellux& t) {
+    auto& dos = t.pc.dos;
+    close_stream(t, t.data.kindex_stream);
+    normalise_names(t);
+    std::snprintf(t.sel.out_file, sizeof t.sel.out_file, "%s", path_of(t, kindex_file_name(t.sel.obs_id, t.sel.year)).c_str());
+    dos.clear_error();
+    t.data.kindex_stream = dos.fopen(t.sel.out_file, "r");
+    if (!t.data.kindex_stream) {
+        if (absent(dos)) {
+            show_missing_file(t, t.sel.out_file, true);
+            return -1;
+        }
+        fatal_exit(t, 109);
+    }
+    if (!seek(t.data.kindex_stream, 0, SEEK_SET)) fatal_exit(t, 109);
+    return 0;
+}
+
+int32_t read_day(Tellux& t, int direction, int flag, DayRecord& buffer) {
+    const Selection& s = t.sel;
+    DataState& d = t.data;
+    const int32_t b = buffer.w[word::day_code];
+
+    if (flag == -6) {
+        select_stream(t, 0);
+        if (!seek(d.data_stream[0], s.start_offset, SEEK_SET)) fatal_exit(t, 108);
+        buffer.w[word::day_code] = 0;
+        if (s.end_month != s.start_month && !seek(d.data_stream[1], 0, SEEK_SET)) fatal_exit(t, 105);
+        return 0;
+    }
+
+    const int32_t c = (b < s.start || b > s.end) ? s.start : b;
+    switch (direction) {
+    case 0:
+    case 1:
+        if (s.start == s.end) {
+            open_range_files(t);
+            read_record(t, d.data_stream[0], buffer);
+            return buffer.w[word::day_code];
+        }
+        if (c == s.end) return c;
+        if (c == s.end_of_file) {
+            if (c == s.start && b != c) {
+                // The range begins on the month's last day: that is the
+                // start file's last record.
+                if (!seek(d.data_stream[0], -kRecord, SEEK_END)) fatal_exit(t, 103);
+                read_record(t, d.data_stream[0], buffer);
+                return buffer.w[word::day_code];
+            }
+            select_stream(t, 1);
+            if (!seek(d.current_stream, 0, SEEK_SET)) fatal_exit(t, 103);
+            read_record(t, d.current_stream, buffer);
+            return buffer.w[word::day_code];
+        }
+        read_record(t, d.current_stream, buffer);
+        return buffer.w[word::day_code];
+
+    case -1: {
+        if (c == s.start) return c;
+        long n = -1;
+        if (flag == 0) {
+            if (c == s.end_of_file + 1) {
+                if (!seek(d.current_stream, 0, SEEK_SET)) fatal_exit(t, 105);
+                select_stream(t, 0);
+            } else {
+                n = -2;
+            }
+        }
+        if (!seek(d.current_stream, n * kRecord, SEEK_CUR)) fatal_exit(t, 103);
+        read_record(t, d.current_stream, buffer);
+        return c;
+    }
+
+    case -2: {
+        if (c == s.start) return c;
+        long n = -2;
+        if (flag == 0) {
+            if (c <= s.end_of_file || c > s.end_of_file + 2) n = -3;
+            if (c == s.end_of_file + 2) {
+                if (!seek(d.current_stream, 0, SEEK_SET)) fatal_exit(t, 105);
+                select_stream(t, 0);
+                n = -1;
+            }
+            if (c == s.end_of_file + 1) {
+                if (!seek(d.data_stream[1], 0, SEEK_SET) || !seek(d.data_stream[0], 0, SEEK_END)) fatal_exit(t, 105);
+                select_stream(t, 0);
+                n = -2;
+            }
+        }
+        if (!seek(d.current_stream, n * kRecord, SEEK_CUR)) fatal_exit(t, 103);
+        read_record(t, d.current_stream, buffer);
+        return buffer.w[word::day_code];
+    }
+
+    default:
+        fatal_exit(t, 103);
+    }
+}
+
+int read_hourly_range(Tellux& t, int mode, int32_t* daily, int32_t* hourly) {
+    auto& con = t.pc.console;
+    const Selection& s = t.sel;
+    DataState& d = t.data;
+
+    flush_keys(t);
+    open_range_files(t);
+    for (int i = 0; i < kHourlySlots; ++i) hourly[i] = kMissing;
+    for (int i = 0; i < kDailySlots; ++i) daily[i] = kMissing;
+
+    const int base = (s.start_day - 1) * 24;
+    int32_t* start_ptr[4];
+    int32_t* end_ptr[4];
+    for (int e = 0; e < 4; ++e) {
+        start_ptr[e] = hourly + e * kMonthElementSlots + base;
+        end_ptr[e] = hourly + kEndMonthSlot + e * kMonthElementSlots;
+    }
+    int32_t* daily_ptr = daily + (s.start_day - 1);
+    int32_t* ak_ptr = hourly + kStartAkSlot;
+
+    const int text_bottom = t.screen_rows - 1;
+    if (mode != 1) {
+        con.set_window(1, 2, 80, text_bottom);
+        con.clear();
+        BoxChars box{{201, 200, 187, 188, 205, 186, uint16_t(t.wind.bkborder * 16 + t.wind.fgborder)}};
+        cell_box(t, box, 23, 6, 57, 12);
+        con.set_window(1, 1, 80, t.screen_rows);
+        con.set_attribute(t.wind.errorcolor + 16 * t.wind.bkcolor);
+        con.move_to(24, 7);
+        con.print("  RETRIEVING MEAN HOURLY VALUES  ");
+        con.move_to(24, 9);
+        con.print("          PLEASE WAIT            ");
+        con.move_to(45, 9);
+        t.pc.present();
+    }
+
+    if (!seek(d.data_stream[0], long(s.start_day - 1) * kRecord + kHourlyBlockOffset, SEEK_SET) &&
+        !at_end(d.data_stream[0]))
+        fatal_exit(t, 114);
+    if (s.end_month != s.start_month && !seek(d.data_stream[1], kHourlyBlockOffset, SEEK_SET)) fatal_exit(t, 114);
+
+    int32_t words[kHourlyPartWords];
+    for (int32_t day = s.start - 1; day < s.end;) {
+        const bool in_start = day < s.end_of_file;
+        pc::File* f = d.data_stream[in_start ? 0 : 1];
+        if (!f || f->read(words, 4, kHourlyPartWords) < size_t(kHourlyPartWords)) fatal_exit(t, 115);
+        decode_words(words, kHourlyPartWords);
+
+        for (int e = 0; e < 4; ++e) {
+            int32_t*& p = in_start ? start_ptr[e] : end_ptr[e];
+            for (int h = 0; h < 24; ++h) {
+                const int32_t v = words[e * 24 + h];
+                *p++ = hourly_missing_for_collection(v) ? kMissing : v;
+            }
+        }
+        for (int e = 0; e < 4; ++e) *daily_ptr++ = words[96 + e];
+        const int32_t ak = words[word::ak - word::hourly];
+        if (in_start) *ak_ptr++ = ak;
+        else hourly[kEndAkSlot + (day + 1 - s.end_of_file)] = ak;
+
+        ++day;
+        if (!seek(f, kRecord - kHourlyPartWords * 4, SEEK_CUR) && in_start && !at_end(d.data_stream[0]))
+            fatal_exit(t, 114);
+    }
+
+    if (mode != 1) {
+        con.set_window(1, 2, 80, text_bottom);
+        con.clear();
+        con.set_window(1, 1, 80, t.screen_rows);
+    }
+    return base;
+}
+
+} // namespace tellux
