@@ -1,0 +1,205 @@
+// Mode 6: every day of the range converted to WDC one-minute records and
+// written to one .wdc file, a day at a time, with progress lines and the
+// interrupt dialog between steps.
+#include "convert/wdc.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "convert/wdc_record.h"
+#include "core/fatal_exit.h"
+#include "core/preferences.h"
+#include "data/readers.h"
+#include "reports/output_file.h"
+#include "ui/date_range.h"
+#include "ui/toolkit.h"
+
+namespace tellux {
+
+namespace {
+
+// Handles 0-4 are the standard streams; 0x4700 is select_output_file's HOME.
+bool is_file_handle(int handle) { return handle > 4 && handle != keys::HOME; }
+
+struct Conversion {
+    Tellux& t;
+    std::unique_ptr<DayRecord> day;
+    std::unique_ptr<char[]> out;
+    char through[32] = " No Record Written";
+    int row = 1;   // cursor row in the progress window
+
+    explicit Conversion(Tellux& tellux) : t(tellux) {}
+
+    void progress_window() {
+        t.pc.console.set_window(26, 10, 66, 12);
+        t.pc.console.move_to(1, row);
+    }
+
+    // check_interrupt between steps: the result when the conversion must
+    // end (negative), else 0; after the dialog the progress window is back.
+    int interrupted() {
+        const int r = check_interrupt(t);
+        if (r < 0) return r;
+        if (r > 0) progress_window();
+        return 0;
+    }
+
+    void show_file_name() {
+        auto& con = t.pc.console;
+        con.set_window(14, 2, 80, 6);
+        con.set_attribute(text_attr(t));
+        con.set_foreground(t.wind.errorcolor);
+        con.clear_to_eol();
+        con.print(t.sel.out_file);
+    }
+};
+
+void draw_screen(Tellux& t) {
+    auto& con = t.pc.console;
+    title_screen(t, 0);
+    con.set_window(24, 25, 66, 25);
+    con.set_attribute(112);
+    con.set_foreground(t.wind.errorcolor);
+    con.print(" ESC ");
+    con.set_foreground(0);
+    con.print("to interrupt/discontinue");
+    con.set_attribute(text_attr(t));
+    con.set_window(1, 2, 80, 24);
+}
+
+void show_header(Tellux& t) {
+    auto& con = t.pc.console;
+    con.set_window(1, 2, 80, 6);
+    con.set_attribute(text_attr(t));
+    con.clear();
+    con.print("Writing File\r\nStation ID\r\nLocation\r\nStarting Day\r\nEnding Day");
+    con.set_window(14, 2, 80, 6);
+    char first[32], last[32];
+    date_convert(t, 1, first, t.sel.start, t.sel.year);
+    date_convert(t, 1, last, t.sel.end, t.sel.year);
+    con.set_foreground(t.wind.errorcolor);
+    con.printf("%s\r\n%s\r\n%s\r\n%s\r\n%s", t.sel.out_file, t.sel.obs_id, t.sel.obs_name, first, last);
+}
+
+// A day that did not reach the disk whole ends the conversion: the file
+// keeps the days written before it, and the user is told which they are.
+void report_write_failure(Tellux& t, const char* last_complete, const char* failed_day, bool partly) {
+    auto& con = t.pc.console;
+    ScreenSave saved;
+    save_screen(t, saved);
+    const pc::ConsoleInfo window = con.info();
+    drop_shadow(t, 18, 8, 43, 8, 0, 0);
+    frame_window(t, " OUTPUT FILE WRITE ERROR ", " Press \"ENTER\" ", 18, 8, 44, 8);
+    con.set_foreground(t.wind.errorcolor);
+    con.printf("\a The day %s could not be\r\n written completely. The conversion has\r\n"
+               " stopped. The output file holds all days\r\n through %s%s\r\n\r\n"
+               " Check the output disk and try again.",
+               failed_day, last_complete, partly ? ",\r\n followed by part of the day that failed." : ".");
+    for (;;) {
+        const uint16_t key = read_key(t);
+        if (key == keys::ALT_E) fatal_exit(t, 24);
+        if (key == keys::ENTER || key == keys::ESC || key == keys::HOME) break;
+    }
+    restore_screen(t, saved);
+    con.set_window(window.win_left, window.win_top, window.win_right, window.win_bottom);
+    con.set_attribute(text_attr(t));
+}
+
+int convert_range(Conversion& c) {
+    Tellux& t = c.t;
+    auto& con = t.pc.console;
+    int& handle = t.reports.out_handle;
+
+    read_day(t, 0, -6, *c.day);
+    show_header(t);
+
+    int32_t day = t.sel.start - 1;
+    cursor_visible(t, 1);
+    c.row = 1;
+    c.progress_window();
+    con.clear();
+    c.day->w[word::day_code] = -1;   // no day read yet
+    int first = 0;
+    const int32_t days_in_range = t.sel.end - t.sel.start + 1;
+
+    for (int32_t done = 0; done < days_in_range;) {
+        c.row = con.where_y();
+        if (int r = c.interrupted()) return r;
+
+        con.set_foreground(t.wind.fgborder);
+        const int before = handle;
+        if (check_disk_space(t, wdc::kDayBytes, handle, 6, c.through) == -1) return -1;
+        if (handle != before) {
+            if (!is_file_handle(handle)) return -1;
+            c.show_file_name();
+        }
+        c.progress_window();
+
+        char last_complete[32];
+        std::memcpy(last_complete, c.through, sizeof last_complete);
+        date_convert(t, 1, c.through, day + 1, t.sel.year);
+        con.printf("\rREADING    %s", c.through);
+        day = read_day(t, 1, first, *c.day);
+        first = 1;
+
+        con.set_foreground(t.wind.errorcolor);
+        con.print("\rPROCESSING");
+        char header[wdc::kHeaderColumns];
+        wdc::build_header(*c.day, t.date_yy, t.date_mm, t.date_dd, header);
+        char* rec = c.out.get();
+        for (int position = 0; position < 4; ++position) {
+            if (int r = c.interrupted()) return r;
+            for (int hour = 0; hour < 24; ++hour, rec += wdc::kRecordBytes) {
+                if (int r = c.interrupted()) return r;
+                wdc::format_record(*c.day, header, position, hour, rec);
+            }
+        }
+
+        con.set_foreground(t.wind.textcolor);
+        if (int r = c.interrupted()) return r;
+        con.print("\rWRITING    ");
+        const long written = t.pc.dos.write(handle, c.out.get(), wdc::kDayBytes);
+        if (written != wdc::kDayBytes) {
+            report_write_failure(t, last_complete, c.through, written > 0);
+            return -1;
+        }
+        con.print("\rWRITTEN    \r\n");
+        ++done;
+        if (day >= t.sel.end) break;
+    }
+    return 0;
+}
+
+} // namespace
+
+int convert_to_wdc(Tellux& t) {
+    Conversion c(t);
+    c.day.reset(new (std::nothrow) DayRecord);
+    c.out.reset(new (std::nothrow) char[wdc::kDayBytes]());
+    if (!c.day || !c.out) fatal_exit(t, 128);
+
+    draw_screen(t);
+    const int handle = select_output_file(t, 6, 20, 2);
+    if (!is_file_handle(handle)) return -1;
+    t.reports.out_handle = handle;
+
+    const int result = convert_range(c);
+    // Every day written so far stays in the file; a file that the disk-space
+    // dialog closed (handle -1) is not touched again.
+    if (t.reports.out_handle >= 0) {
+        t.pc.dos.close(t.reports.out_handle);
+        t.reports.out_handle = -1;
+    }
+    if (result < 0 && result != -1) return result;
+    if (result == 0) {
+        close_all_streams(t);
+        cursor_visible(t, 0);
+        t.pc.console.set_window(1, 2, 80, 24);
+        t.pc.console.clear();
+        t.wind.top = 2;
+    }
+    return -1;
+}
+
+} // namespace tellux
