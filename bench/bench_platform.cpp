@@ -1,13 +1,20 @@
 // The emulated PC's front ends: what the terminal is sent for a full repaint
-// and for a moved one-line highlight (curses should send only the change).
+// and for a moved one-line highlight (curses should send only the change),
+// and TELLUX's start-up to its first screen on the headless front end.
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "../platform/frontends/terminal.h"
+#include "core/main_loop.h"
+#include "make_volume/volume_writer.h"
+#include "pc/headless.h"
 #include "pc/machine.h"
 
 namespace {
@@ -122,6 +129,60 @@ void BM_TerminalPresentUnchanged(benchmark::State& state) {
         benchmark::Counter(double(rig.bytes_sent() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_TerminalPresentUnchanged);
+
+// ---- start-up ---------------------------------------------------------------
+
+// A small data volume, written once for all runs and removed at the end.
+class BenchVolume {
+public:
+    BenchVolume() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tellux-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary directory");
+        dir_ = pattern;
+        volgen::VolumeSpec spec;
+        spec.dir = pattern;
+        spec.years = {1989};
+        spec.observatories = {"BOU", "FRD"};
+        spec.months = {1, 2};
+        std::string error;
+        if (!volgen::write_volume(spec, &error)) throw std::runtime_error(error);
+    }
+    ~BenchVolume() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    const std::filesystem::path& dir() const { return dir_; }
+
+private:
+    std::filesystem::path dir_;
+};
+
+const std::filesystem::path& bench_volume() {
+    static const BenchVolume volume;
+    return volume.dir();
+}
+
+// From TELLUX's start to its HOME screen drawn and waiting for a key. The
+// terminal has no graphics, so ENTER first dismisses the graphics message;
+// the script then runs out at HOME's first key read.
+void BM_TelluxStartUpToFirstScreen(benchmark::State& state) {
+    const std::filesystem::path& volume = bench_volume();
+    for (auto _ : state) {
+        pc::TestPc pc;
+        pc::DriveConfig cd;
+        cd.host_dir = volume.string();
+        cd.media = pc::Media::cdrom;
+        pc.add_drive('L', cd);
+        pc.front.press(pc::key::kEnter);
+        pc::ProgramEnd::Why why = pc.run([](pc::Machine& m) { tellux::tellux_main(m); });
+        if (why != pc::ProgramEnd::Why::script_done || pc::screen_text(pc.machine(), 9, 2, 6) != " HOME ") {
+            state.SkipWithError("TELLUX did not reach its HOME screen");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_TelluxStartUpToFirstScreen)->Unit(benchmark::kMicrosecond);
+
 
 } // namespace
 
