@@ -159,7 +159,7 @@ TEST(PreferencesDialog, BackgroundCyclesThroughEight) {
     const int expected[] = {2, 3, 4, 5, 6, 7, 0, 1};
     for (int n = 1; n <= 8; ++n) {
         Prefs p;
-        p.press(F(4), n);
+        p.repeat(F(4), n);
         EXPECT_FALSE(p.dialog());
         EXPECT_EQ(p.t().wind.bkcolor, expected[n - 1]) << n;
         // The window is drawn in the new colours at once.

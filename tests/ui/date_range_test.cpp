@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <vector>
 
 #include "ui/date_range.h"
@@ -69,6 +70,8 @@ struct RangeCase {
     int start_month, end_month, days_of_start, days_of_end, start_day;
     int32_t start, end, end_of_file;
 };
+
+void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.name; }
 
 class RangeKeys : public ::testing::TestWithParam<RangeCase> {};
 
@@ -218,6 +221,8 @@ struct RebaseCase {
     int days_of_start, days_of_end, start_day;
     int32_t start, end, end_of_file;
 };
+
+void PrintTo(const RebaseCase& c, std::ostream* os) { *os << c.name; }
 
 class Rebase : public ::testing::TestWithParam<RebaseCase> {};
 

@@ -101,7 +101,7 @@ TEST(HomeScreen, FullSelectionExecutes) {
     h.press({ch('y'), key::kDown, key::kDown, key::kDown, key::kDown, key::kEnter});   // 1989
     h.press({ch('d'), ch('a'), key::kDown, key::kDown, key::kDown, key::kDown, key::kEnter, key::kRight,
              key::kDown});
-    h.press(key::kDown, 19);
+    h.repeat(key::kDown, 19);
     h.press({key::kEnter});                                                             // JAN 05 to FEB 20
     h.press({ch('o'), key::kEnter});                                                    // BOU
     h.press({ch('m'), key::kDown, key::kDown, key::kDown, key::kEnter});                // mean hourly text
@@ -177,7 +177,7 @@ TEST(HomeScreen, LeapDayRangeAfterTheYearChanges) {
     Home h;
     h.press({ch('Y'), key::kUp, key::kUp, key::kEnter});   // 1988
     h.press({ch('D'), ch('B')});
-    h.press(key::kDown, 28);
+    h.repeat(key::kDown, 28);
     h.press({key::kEnter, key::kEnter});                   // FEB 29 to FEB 29
     h.press({ch('Y'), key::kUp, key::kEnter});             // 1989
     EXPECT_FALSE(h.run_home());

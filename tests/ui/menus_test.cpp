@@ -114,7 +114,7 @@ TEST(ObservatoryMenu, WrapsAndStoresTheChoice) {
     EXPECT_EQ(p.attr(L + 1, T + 1), kBody);
 
     p.press({key::kUp, key::kDown, key::kDown, key::kUp});   // TUC, BOU, BRW, BOU
-    p.press(key::kUp, 8);                                     // TUC ... FRD
+    p.repeat(key::kUp, 8);                                    // TUC ... FRD
     p.press({key::kEnter});
     int mask = 0;
     ASSERT_TRUE(p.run([&] { mask = tellux::observatory_menu(t, t.home_obs_text); }));
@@ -168,7 +168,7 @@ TEST(ModeMenu, EntriesModesAndRemembering) {
     for (const auto& c : cases) {
         Program p;
         auto& t = p.t();
-        p.press(key::kDown, c.downs);
+        p.repeat(key::kDown, c.downs);
         p.press({key::kEnter});
         int mode = 0;
         ASSERT_TRUE(p.run([&] { mode = tellux::mode_menu(t, t.home_mode_text); }));
