@@ -166,27 +166,38 @@ void show_day(Tellux& t, const RangeData& r, int32_t d, int missing) {
 
 bool is_handle(int result) { return result > 4 && result != keys::HOME; }
 
+bool output_drive_fixed(Tellux& t) {
+    const char letter = char(std::toupper(uint8_t(t.sel.output_drive[0])));
+    return letter >= 'A' && letter <= 'Z' && t.pc.dos.media_descriptor(letter - '@') == 0xF8;
+}
+
 // Writes one day to the output file, after the free-space test. A full disk
 // closes the file with every earlier day in it; on a removable disk the day
-// goes on into a new file. False when the save ends; *home when the user
-// asked for the HOME screen meanwhile.
+// goes on into a new file. False when the save ends; *home when it ends
+// towards the HOME screen (a full hard disk says so, as may a file dialog).
 bool save_day(Tellux& t, const std::string& text, const std::string& through, bool* home) {
+    bool space_checked = false;
     for (;;) {
         int handle = t.reports.out_handle;
-        const int before = handle;
-        if (check_disk_space(t, uint32_t(text.size()), handle, 5, through.c_str()) < 0) return false;
-        if (handle != before) {
+        const pc::File* before = t.reports.out_stream; // a dialog closes it; a new disk gets a new one
+        int go_on = 1;
+        if (!space_checked) go_on = check_disk_space(t, uint32_t(text.size()), handle, 5, through.c_str());
+        else go_on = report_disk_full(t, handle, 5, through.c_str());
+        if (go_on < 0) {
+            *home = output_drive_fixed(t);
+            return false;
+        }
+        if (t.reports.out_stream != before) {
             if (handle == keys::HOME) *home = true;
             if (!is_handle(handle) || !t.reports.out_stream) return false;
+            space_checked = false;
+            continue; // the new disk is tested before the day goes on it
         }
         pc::File* out = t.reports.out_stream;
         out->write(text.data(), 1, text.size());
         if (out->flush() == 0) return true;
         // The disk filled although the test passed: say so, never drop the day silently.
-        handle = t.reports.out_handle;
-        if (report_disk_full(t, handle, 5, through.c_str()) < 0) return false;
-        if (handle == keys::HOME) *home = true;
-        if (!is_handle(handle) || !t.reports.out_stream) return false;
+        space_checked = true;
     }
 }
 
