@@ -8,6 +8,7 @@
 //   // returned false: the program ended (run.exited(), run.stdout_text())
 //   // or the script ran out while a key was awaited (run.script_done()).
 #pragma once
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,8 +16,11 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/tellux.h"
+#include "make_volume/volume_writer.h"
 #include "pc/headless.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
@@ -66,6 +70,47 @@ public:
             set_default_preferences(*t_);
         }
         return *t_;
+    }
+
+    // A generated data volume on drive L: (a CD-ROM drive), before the
+    // first machine() or t(). False (with the message in *error) on failure.
+    bool add_volume(std::vector<int> years = {1989}, std::vector<std::string> observatories = {"BOU"},
+                    std::vector<int> months = {1, 2}, std::string* error = nullptr) {
+        volgen::VolumeSpec spec;
+        spec.dir = pc.make_drive('L', pc::Media::cdrom).string();
+        spec.years = std::move(years);
+        spec.observatories = std::move(observatories);
+        spec.months = std::move(months);
+        return volgen::write_volume(spec, error);
+    }
+
+    // The selection as the menus leave it: year, observatory and a range from
+    // start_day of start_month (0-11) to end_day of end_month (the same or
+    // the next month).
+    void select(int year, const char* obs_id, const char* obs_name, int start_month, int start_day, int end_month,
+                int end_day) {
+        static const char* const kCodes[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                               "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+        auto length = [year](int m) {
+            static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+            return m == 1 && year % 4 == 0 ? 29 : kDays[m];
+        };
+        tellux::Selection& s = t().sel;
+        s.year = int16_t(year);
+        std::snprintf(s.obs_id, sizeof s.obs_id, "%s", obs_id);
+        std::snprintf(s.obs_name, sizeof s.obs_name, "%s", obs_name);
+        s.start_month = int16_t(start_month);
+        s.end_month = int16_t(end_month);
+        s.days_of_start = int16_t(length(start_month));
+        s.days_of_end = int16_t(length(end_month));
+        s.start_day = int16_t(start_day);
+        int through = 0;
+        for (int m = 0; m <= start_month; ++m) through += length(m);
+        s.end_of_file = year * 1000 + through;
+        s.start = s.end_of_file - s.days_of_start + start_day;
+        s.end = end_month == start_month ? s.end_of_file - s.days_of_start + end_day : s.end_of_file + end_day;
+        std::snprintf(s.start_month_name, sizeof s.start_month_name, "%s", kCodes[start_month]);
+        std::snprintf(s.end_month_name, sizeof s.end_month_name, "%s", kCodes[end_month]);
     }
 
     // Keys the program gets when it next looks at the keyboard.
@@ -123,5 +168,8 @@ public:
 private:
     std::unique_ptr<tellux::Tellux> t_;
 };
+// The older name. Inside a TEST body a plain Run means gtest's own member
+// function, so write Session (or telluxtest::Run) there.
+using Run = Session;
 
 } // namespace telluxtest

@@ -1,0 +1,79 @@
+// From start-up to ALT-E on the HOME screen, with and without graphics.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/main_loop.h"
+#include "tellux_test.h"
+
+using namespace telluxtest;
+
+namespace {
+
+struct Seen {
+    bool title_bar = false;          // "QUENDRA - VARNO" at column 15 of row 1, attribute 112
+    bool key_line = false;           // " ALT E " " -exit to DOS" on row 25
+    bool graphics_message = false;
+    bool graphics_mode = false;      // a look at the keyboard in mode 0x10
+};
+
+std::shared_ptr<Seen> watch(Session& run) {
+    auto seen = std::make_shared<Seen>();
+    run.pc.front.on_present = [seen](const pc::Machine& m) {
+        if (m.video_mode() == pc::kModeEga640x350) {
+            seen->graphics_mode = true;
+            return;
+        }
+        if (pc::screen_text(m, 15, 1, 15) == "QUENDRA - VARNO" && pc::screen_attr(m, 15, 1) == 112)
+            seen->title_bar = true;
+        if (pc::screen_text(m, 1, 25, 20) == " ALT E  -exit to DOS" && pc::screen_attr(m, 1, 25) == (0x70 | 14))
+            seen->key_line = true;
+        for (int row = 1; row <= 25; ++row)
+            if (pc::screen_row(m, row).find("GRAPHIC'S SYSTEM MESSAGE") != std::string::npos)
+                seen->graphics_message = true;
+    };
+    return seen;
+}
+
+TEST(StartUp, WithoutGraphicsTheMessageIsTheOnlyPauseAndAltEEndsAtHome) {
+    Session run;
+    ASSERT_TRUE(run.add_volume());
+    auto seen = watch(run);
+    run.press({key::kEnter, kAltE});   // the graphics-missing message, then HOME
+    EXPECT_EQ(run.pc.run(tellux::tellux_main), pc::ProgramEnd::Why::exit);
+    EXPECT_EQ(run.stdout_text(), "USER SELECTED EXIT from -  HOME SCREEN MENU \r\n");
+    EXPECT_TRUE(seen->graphics_message);
+    EXPECT_TRUE(seen->title_bar);
+    EXPECT_TRUE(seen->key_line);
+    EXPECT_FALSE(seen->graphics_mode);
+    EXPECT_EQ(run.machine().video_mode(), pc::kModeText80);
+    EXPECT_EQ(run.row(1).substr(0, 44), "USER SELECTED EXIT from -  HOME SCREEN MENU ");
+}
+
+TEST(StartUp, WithGraphicsThePictureWaitsForAKey) {
+    Session run;
+    ASSERT_TRUE(run.add_volume());
+    run.pc.front.graphics = true;
+    auto seen = watch(run);
+    run.press({ch('x'), kAltE});   // the start-up picture, then HOME
+    EXPECT_EQ(run.pc.run(tellux::tellux_main), pc::ProgramEnd::Why::exit);
+    EXPECT_EQ(run.stdout_text(), "USER SELECTED EXIT from -  HOME SCREEN MENU \r\n");
+    EXPECT_TRUE(seen->graphics_mode);
+    EXPECT_FALSE(seen->graphics_message);
+    EXPECT_TRUE(seen->title_bar);
+}
+
+TEST(StartUp, PictureSwitchOffGoesStraightToHome) {
+    Session run;
+    ASSERT_TRUE(run.add_volume());
+    run.write_file('C', "VARNO_CD.CFG",
+                   "wind.textcolor = 10\nwind.bkcolor   = 1\nwind.fgborder  = 11\nwindo.errorcolor= 14\n"
+                   "output drive = C:\nCD-ROM drive = L:\ndisable\nDOT_MATRIX PRINTER");
+    run.pc.front.graphics = true;
+    watch(run);
+    run.press(kAltE);
+    EXPECT_EQ(run.pc.run(tellux::tellux_main), pc::ProgramEnd::Why::exit);
+    EXPECT_EQ(run.stdout_text(), "USER SELECTED EXIT from -  HOME SCREEN MENU \r\n");
+}
+
+} // namespace
