@@ -69,13 +69,13 @@ void show_missing_file(Tellux& t, const char* path, bool kindex) {
     const char* what = kindex ? " The K-index file" : " The data file";
     const int path_len = int(std::strlen(path));
     const int width = std::max(40, path_len + 4);
-    const int left = (80 - width) / 2, top = 9, height = 7;
+    const int left = (80 - width) / 2, top = 9, height = 6;
+    drop_shadow(t, left, top, width, height, 0, 0);
     t.wind.border = 1;
     frame_window(t, kindex ? " MISSING K-INDEX FILE " : " MISSING DATA FILE ", " Press any key ", left, top, width,
                  height);
     con.set_attribute(t.wind.errorcolor + 16 * t.wind.bkcolor);
     con.print("\a");
-    t.pc.bell();
     con.printf("%s\r\n %s\r\n is not on the data volume.\r\n Choose another date range\r\n or observatory.", what,
                path);
     cursor_visible(t, 0);
