@@ -2,6 +2,7 @@
 // correction of a range after the year changed.
 #include "ui/date_range.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -92,9 +93,11 @@ void draw_end_row(Tellux& t, const char* label, int month) {
     con.printf("%s%s", label, name_field(month));
 }
 
+// Both boxes and their shadows; from the HOME position (48) the area would
+// reach past column 80, so it stops at the screen's edge.
 void clear_boxes(Tellux& t, int left, int top) {
     auto& con = t.pc.console;
-    con.set_window(left, top, left + 33, top + 13);
+    con.set_window(left, top, std::min(left + 33, 80), std::min(top + 13, int(t.screen_rows)));
     con.set_attribute(text_attr(t));
     con.clear();
 }

@@ -95,6 +95,8 @@ TEST_P(RangeKeys, AcceptedRange) {
     EXPECT_EQ(t.sel.end_of_file, c.end_of_file);
     EXPECT_EQ(t.ui.month_item, c.start_month);
     EXPECT_EQ(t.wind.top, 2);
+    // Both boxes are cleared away, frames included.
+    for (int row = 2; row <= 15; ++row) EXPECT_EQ(p.text(48, row, 33), std::string(33, ' ')) << row;
 }
 
 const uint16_t E = key::kEnter, D = key::kDown, U = key::kUp, R = key::kRight, Lt = key::kLeft;
