@@ -67,15 +67,17 @@ std::string centred(const std::string& text, int width) {
 void show_about_box(pc::Machine& m) {
     pc::Console& c = m.console;
     c.set_attribute(kBoxAttribute);
+    auto row = [&](int r, char left, const std::string& inside, char right) {
+        std::string line(1, left);
+        line += inside;
+        line += right;
+        c.move_to(kBoxLeft, kBoxTop + r);
+        c.print(line);
+    };
     const std::string rule(kBoxInside, '\xCD');
-    c.move_to(kBoxLeft, kBoxTop);
-    c.print("\xC9" + rule + "\xBB");
-    for (int i = 0; i < 5; ++i) {
-        c.move_to(kBoxLeft, kBoxTop + 1 + i);
-        c.print("\xBA" + centred(kBoxLines[i], kBoxInside) + "\xBA");
-    }
-    c.move_to(kBoxLeft, kBoxTop + 6);
-    c.print("\xC8" + rule + "\xBC");
+    row(0, '\xC9', rule, '\xBB');
+    for (int i = 0; i < 5; ++i) row(1 + i, '\xBA', centred(kBoxLines[i], kBoxInside), '\xBA');
+    row(6, '\xC8', rule, '\xBC');
     c.set_attribute(7);
 }
 

@@ -24,16 +24,13 @@ const std::string kRClose = "\xC4\xC4\xC1\xC4\xC4";
 const std::string kRBar = "  \xB3";
 
 // Left fields.
-std::string open(int word) {
-    char number[8];
-    std::snprintf(number, sizeof number, "%5d ", word);
-    return "\xC4\xC4\xC4\xC2\xC4\xC4\xC4" + std::string(number);
+std::string bracket(const char* glyphs, int word) {
+    char field[16];
+    std::snprintf(field, sizeof field, "%s%5d ", glyphs, word);
+    return field;
 }
-std::string close(int word) {
-    char number[8];
-    std::snprintf(number, sizeof number, "%5d ", word);
-    return "\xC4\xC4\xC4\xC1\xC4\xC4\xC4" + std::string(number);
-}
+std::string open(int word) { return bracket("\xC4\xC4\xC4\xC2\xC4\xC4\xC4", word); }
+std::string close(int word) { return bracket("\xC4\xC4\xC4\xC1\xC4\xC4\xC4", word); }
 const std::string kBar = "   \xB3         ";
 std::string label(const std::string& text) { return text + std::string(13 - text.size(), ' '); }
 
