@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "make_volume/record_format.h"
+#include "make_volume/stations.h"
+#include "make_volume/volume_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace volgen;
+
+class TempDir {
+public:
+    TempDir() : path_(fs::temp_directory_path() / ("volgen-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++))) {
+        fs::remove_all(path_);
+    }
+    ~TempDir() { fs::remove_all(path_); }
+    const fs::path& path() const { return path_; }
+
+private:
+    static inline int counter_ = 0;
+    fs::path path_;
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+int32_t word_at(const std::string& bytes, size_t day, int word) {
+    const auto* b = reinterpret_cast<const uint8_t*>(bytes.data()) + day * kRecordBytes + size_t(word) * 4;
+    return int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const size_t end = text.find("\r\n", pos);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(pos));
+            break;
+        }
+        lines.push_back(text.substr(pos, end - pos));
+        pos = end + 2;
+    }
+    return lines;
+}
+
+TEST(MakeVolume, ArgumentsTable) {
+    struct Case {
+        std::vector<std::string> args;
+        bool ok;
+        std::vector<int> years, months;
+        std::vector<std::string> obs;
+        uint64_t seed;
+    };
+    const std::vector<Case> cases = {
+        {{"--out", "d"}, true, {1988, 1989}, {}, {}, 1},
+        {{"--out", "d", "--years", "1985-1987", "--months", "1,7-8", "--observatories", "bou,FRD", "--seed", "42"},
+         true, {1985, 1986, 1987}, {1, 7, 8}, {"BOU", "FRD"}, 42},
+        {{"--years", "1989"}, false, {}, {}, {}, 0},                     // no --out
+        {{"--out", "d", "--months", "0-3"}, false, {}, {}, {}, 0},
+        {{"--out", "d", "--months", "3-1"}, false, {}, {}, {}, 0},
+        {{"--out", "d", "--years", "89"}, false, {}, {}, {}, 0},
+        {{"--out", "d", "--observatories", "XYZ"}, false, {}, {}, {}, 0},
+        {{"--out", "d", "--seed", "-1"}, false, {}, {}, {}, 0},
+        {{"--out", "d", "--seed"}, false, {}, {}, {}, 0},
+        {{"--out", "d", "--colour", "red"}, false, {}, {}, {}, 0},
+    };
+    for (const Case& c : cases) {
+        VolumeSpec spec;
+        std::string error;
+        const bool ok = parse_arguments(c.args, spec, &error);
+        EXPECT_EQ(ok, c.ok) << c.args.back() << ": " << error;
+        if (!ok || !c.ok) {
+            EXPECT_FALSE(error.empty());
+            continue;
+        }
+        EXPECT_EQ(spec.years, c.years);
+        EXPECT_EQ(spec.months, c.months);
+        EXPECT_EQ(spec.observatories, c.obs);
+        EXPECT_EQ(spec.seed, c.seed);
+    }
+}
+
+TEST(MakeVolume, FilesOfAYearAndTheStationsHistory) {
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(write_volume({dir.path().string(), {1985, 1986, 2001}, {"BSL", "BOU"}, {2, 4}, 1}, &error)) << error;
+    const fs::path root = dir.path();
+    EXPECT_EQ(fs::file_size(root / "MAG2001/BOU/BOU01FEB.bin"), 28u * kRecordBytes);
+    EXPECT_EQ(fs::file_size(root / "MAG1985/BOU/BOU85APR.bin"), 30u * kRecordBytes);
+    EXPECT_TRUE(fs::exists(root / "MAG1985/BOU/BOU85K.dka"));
+    EXPECT_FALSE(fs::exists(root / "MAG1985/BSL"));                 // not installed yet
+    EXPECT_FALSE(fs::exists(root / "MAG1986/BSL/BSL86FEB.bin"));
+    const std::string apr = slurp(root / "MAG1986/BSL/BSL86APR.bin");
+    ASSERT_EQ(apr.size(), 30u * kRecordBytes);
+    EXPECT_EQ(word_at(apr, 16, 16), kMissingWord);                   // 17 April: nothing yet
+    EXPECT_EQ(word_at(apr, 16, 5884), kMissingAk);
+    EXPECT_NE(word_at(apr, 17, 5872), kMissingWord);                 // 18 April: installed
+    EXPECT_EQ(word_at(apr, 17, 1), 1986108);
+    const auto k = lines_of(slurp(root / "MAG1986/BSL/BSL86K.dka"));
+    EXPECT_NE(k[3 + 106].find("99.9"), std::string::npos);            // 17 April
+}
+
+TEST(MakeVolume, SameSeedSameBytesWhateverElseIsAskedFor) {
+    TempDir a, b, c;
+    std::string error;
+    ASSERT_TRUE(write_volume({a.path().string(), {1989}, {"BOU"}, {3}, 5}, &error)) << error;
+    ASSERT_TRUE(write_volume({b.path().string(), {1989}, {"FRD", "BOU"}, {1, 3}, 5}, &error)) << error;
+    ASSERT_TRUE(write_volume({c.path().string(), {1989}, {"BOU"}, {3}, 6}, &error)) << error;
+    const std::string file = "MAG1989/BOU/BOU89MAR.bin", kfile = "MAG1989/BOU/BOU89K.dka";
+    EXPECT_TRUE(slurp(a.path() / file) == slurp(b.path() / file));
+    EXPECT_TRUE(slurp(a.path() / kfile) == slurp(b.path() / kfile));
+    EXPECT_FALSE(slurp(a.path() / file) == slurp(c.path() / file));
+}
+
+// What an observatory would have computed: means of the minutes, F from the
+// vector, K-index lines that agree with the records.
+TEST(MakeVolume, RecordsAreConsistentWithinThemselvesAndWithTheKindexFile) {
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(write_volume({dir.path().string(), {1989}, {"CMO", "HON"}, {3}, 1}, &error)) << error;
+    for (const std::string obs : {"CMO", "HON"}) {
+        SCOPED_TRACE(obs);
+        const std::string bytes = slurp(dir.path() / ("MAG1989/" + obs + "/" + obs + "89MAR.bin"));
+        const auto klines = lines_of(slurp(dir.path() / ("MAG1989/" + obs + "/" + obs + "89K.dka")));
+        ASSERT_EQ(klines.size(), 3u + 365u);
+        const bool xyzf = obs == "HON";
+        const int32_t orient = word_at(bytes, 0, 5);
+        EXPECT_EQ(std::memcmp(&orient, xyzf ? "XYZF" : "HDZF", 4), 0);
+        int f_checked = 0;
+        for (size_t day = 0; day < 31; ++day) {
+            EXPECT_EQ(word_at(bytes, day, 1), 1989000 + 59 + int(day) + 1);
+            for (int m = 0; m < 1440; ++m) {
+                const int32_t h = word_at(bytes, day, 16 + m), d = word_at(bytes, day, 16 + 1440 + m);
+                const int32_t z = word_at(bytes, day, 16 + 2880 + m), f = word_at(bytes, day, 16 + 4320 + m);
+                if (h == kMissingWord || f == kMissingWord) continue;
+                const double horizontal = xyzf ? std::hypot(h / 10.0, d / 10.0) : h / 10.0;
+                ASSERT_NEAR(std::hypot(horizontal, z / 10.0), f / 10.0, 3.0) << "day " << day << " minute " << m;
+                ++f_checked;
+            }
+            for (int e = 0; e < 4; ++e) {
+                for (int hour = 0; hour < 24; ++hour) {
+                    int64_t sum = 0;
+                    int n = 0;
+                    for (int m = hour * 60; m < hour * 60 + 60; ++m) {
+                        const int32_t v = word_at(bytes, day, 16 + e * 1440 + m);
+                        if (v != kMissingWord) sum += v, ++n;
+                    }
+                    const int32_t mean = word_at(bytes, day, 5776 + e * 24 + hour);
+                    if (n < kMinHourMinutes) ASSERT_EQ(mean, kMissingWord);
+                    else ASSERT_NEAR(mean, double(sum) / n, 0.51);
+                }
+            }
+            // The day's K-index line carries the record's K, Sk and Ak.
+            const std::string& line = klines[3 + 59 + day];
+            ASSERT_EQ(line.size(), 78u);
+            EXPECT_EQ(std::stoi(line.substr(14, 3)), 60 + int(day));
+            int32_t k[8];
+            for (int p = 0; p < 8; ++p) k[p] = word_at(bytes, day, 5876 + p);
+            EXPECT_EQ(line, kindex_line(1989, 60 + int(day), k));
+            EXPECT_EQ(word_at(bytes, day, 5884), ak_value(k));
+        }
+        EXPECT_GT(f_checked, 28 * 1200);
+    }
+}
+
+TEST(MakeVolume, KindexLinesAndConversions) {
+    const int32_t k[8] = {0, 10, 20, 30, 40, 50, 60, 70};
+    const std::string line = kindex_line(1988, 60, k);
+    EXPECT_EQ(line, "   29-FEB-88  060    0.0  1.0  2.0  3.0    4.0  5.0  6.0  7.0       28      40");
+    const int32_t missing[8] = {10, 999, 10, 10, 10, 10, 10, 10};
+    EXPECT_EQ(kindex_line(1989, 365, missing),
+              "   31-DEC-89  365    1.0 99.9  1.0  1.0    1.0  1.0  1.0  1.0      999     999");
+    // The K scale of a K9 = 1000 nT station is twice the standard one.
+    const float h[180] = {0}, d[180] = {0};
+    std::vector<float> ramp(180);
+    for (int i = 0; i < 180; ++i) ramp[size_t(i)] = float(i) * 75.0f / 179;   // a 75 nT range
+    EXPECT_EQ(k_value(ramp.data(), d, 180, 500), 50);
+    EXPECT_EQ(k_value(ramp.data(), d, 180, 1000), 30);
+    EXPECT_EQ(k_value(h, d, 180, 500), 0);
+}
+
+} // namespace
