@@ -65,6 +65,7 @@ TEST(HomeScreen, IncompleteEntry) {
     EXPECT_TRUE(h.was_shown(" One of  the  four  main  items:"));
     EXPECT_TRUE(h.was_shown(" MODE-OUTPUT was not completed."));
     EXPECT_FALSE(h.was_shown(" MISSING DATABASE "));
+    EXPECT_FALSE(h.was_shown("GRAPHIC'S SYSTEM MESSAGE"));
 
     // The screen comes back, the mode still unset.
     EXPECT_FALSE(h.shows(" INCOMPLETE ENTRY "));
@@ -171,6 +172,20 @@ TEST(HomeScreen, PlotModeWithoutGraphics) {
     EXPECT_STREQ(h.t().home_mode_text, " ONE MINUTE VALUES - TEXT ");
     EXPECT_EQ(h.text(19, 6, 26), " ONE MINUTE VALUES - TEXT ");
     EXPECT_EQ(h.highlighted(), 3);
+
+    // A plot mode that reaches EXECUTE anyway is run as one-minute text.
+    Home g;
+    auto& t = g.t();
+    t.sel.year = 1989;
+    t.sel.start_month = 0;
+    std::strcpy(t.sel.obs_id, "BOU");
+    t.ui.home_mode = 2;
+    g.record();
+    g.press({ch('E'), key::kEnter, ch('E')});
+    ASSERT_TRUE(g.run_home());
+    EXPECT_TRUE(g.was_shown("GRAPHIC'S SYSTEM MESSAGE"));
+    EXPECT_EQ(g.result, 0);
+    EXPECT_EQ(g.mode, 4);
 }
 
 TEST(HomeScreen, LeapDayRangeAfterTheYearChanges) {
