@@ -1,10 +1,13 @@
 #include "data/day_record.h"
 
+#include <bit>
 #include <cstring>
 
 namespace tellux {
 
 void decode_words(int32_t* words, int count) {
+    // On a little-endian host the bytes as read already are the words.
+    if constexpr (std::endian::native == std::endian::little) return;
     for (int i = 0; i < count; ++i) {
         uint8_t b[4];
         std::memcpy(b, &words[i], 4);
