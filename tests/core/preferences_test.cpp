@@ -328,3 +328,24 @@ TEST(PreferencesDialog, HelpAndFlowDiagramAreNoChanges) {
 }
 
 } // namespace
+
+namespace {
+
+// A settings file that cannot be written in full ends the program rather
+// than leaving a file that loads other settings than the user saved.
+TEST(PreferencesDialog, SaveThatCannotBeWrittenEndsTheProgram) {
+    for (bool read_only : {true, false}) {
+        Prefs p;
+        if (read_only)
+            p.pc.config.drives['C'].media = pc::Media::cdrom;
+        else
+            p.pc.config.drives['C'].size_bytes = 60;
+        p.press({F(3), key::kEnter, key::kDown, key::kEnter});
+        EXPECT_FALSE(p.dialog());
+        EXPECT_TRUE(p.exited());
+        EXPECT_NE(p.stdout_text().find("File creation error during write of parameter file"), std::string::npos)
+            << read_only;
+    }
+}
+
+} // namespace
