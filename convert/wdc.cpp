@@ -165,6 +165,7 @@ int convert_range(Conversion& c) {
             return -1;
         }
         con.print("\rWRITTEN    \r\n");
+        t.pc.present();   // the day's line is on the screen even when no key poll follows
         ++done;
         if (day >= t.sel.end) break;
     }

@@ -9,11 +9,13 @@
 //   // or the script ran out while a key was awaited (run.script_done()).
 #pragma once
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -55,6 +57,24 @@ inline void set_default_preferences(tellux::Tellux& t) {
     t.printer_type = 0;
 }
 
+// Volumes already generated in this test program, by what they hold.
+struct VolumeCache {
+    std::filesystem::path root;
+    std::map<std::string, std::filesystem::path> dirs;
+    static VolumeCache& instance() {
+        static VolumeCache cache;
+        return cache;
+    }
+    VolumeCache() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tellux-volumes-XXXXXX").string();
+        if (mkdtemp(pattern.data())) root = pattern;
+    }
+    ~VolumeCache() {
+        std::error_code ec;
+        if (!root.empty()) std::filesystem::remove_all(root, ec);
+    }
+};
+
 class Session {
 public:
     Session() = default;
@@ -74,14 +94,29 @@ public:
 
     // A generated data volume on drive L: (a CD-ROM drive), before the
     // first machine() or t(). False (with the message in *error) on failure.
+    // Each volume is generated once per test program and copied after that.
     bool add_volume(std::vector<int> years = {1989}, std::vector<std::string> observatories = {"BOU"},
                     std::vector<int> months = {1, 2}, std::string* error = nullptr) {
         volgen::VolumeSpec spec;
-        spec.dir = pc.make_drive('L', pc::Media::cdrom).string();
         spec.years = std::move(years);
         spec.observatories = std::move(observatories);
         spec.months = std::move(months);
-        return volgen::write_volume(spec, error);
+        std::string key;
+        for (int y : spec.years) key += std::to_string(y) + ",";
+        for (const auto& o : spec.observatories) key += o + ",";
+        for (int m : spec.months) key += std::to_string(m) + ",";
+        VolumeCache& cache = VolumeCache::instance();
+        auto it = cache.dirs.find(key);
+        if (it == cache.dirs.end()) {
+            spec.dir = (cache.root / std::to_string(cache.dirs.size())).string();
+            if (!volgen::write_volume(spec, error)) return false;
+            it = cache.dirs.emplace(key, spec.dir).first;
+        }
+        const std::filesystem::path drive = pc.make_drive('L', pc::Media::cdrom);
+        std::error_code ec;
+        std::filesystem::copy(it->second, drive, std::filesystem::copy_options::recursive, ec);
+        if (ec && error) *error = ec.message();
+        return !ec;
     }
 
     // The selection as the menus leave it: year, observatory and a range from
@@ -119,6 +154,12 @@ public:
         for (uint16_t k : keys) pc.front.press(k);
     }
     void type(const std::string& s) { pc.front.type(s); }
+    // A key that only a waiting read gets: looks at the keyboard between
+    // steps (check_interrupt, print aborts) do not see it.
+    static constexpr int kOnRead = 1 << 30;
+    void press_on_read(std::initializer_list<uint16_t> keys) {
+        for (uint16_t k : keys) pc.front.press(k, kOnRead);
+    }
 
     // Runs f; true when it returned, false when the program ended or waited
     // for a key after the script was used up.
