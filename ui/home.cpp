@@ -33,10 +33,10 @@ constexpr int kChoiceWidth = 27;
 
 bool holds_year(const char* text) { return text[0] == '1' || text[0] == '2'; }
 
-std::string box_line(std::initializer_list<std::pair<int, int>> runs, const char* middle = nullptr) {
+// Runs of box characters: {character, count} ...
+std::string box_line(std::initializer_list<std::pair<int, int>> runs) {
     std::string s;
     for (auto [ch, n] : runs) s.append(size_t(n), char(ch));
-    if (middle) s += middle;
     return s;
 }
 
