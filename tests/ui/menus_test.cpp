@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "ui/date_range.h"
 #include "ui/home_fixture.h"
 #include "ui/menus.h"
 #include "ui/toolkit.h"
@@ -271,6 +272,42 @@ TEST(MenuHelp, EachMenuComesBackUnchanged) {
         EXPECT_EQ(p.dump(), plain.dump()) << c.name;
         EXPECT_EQ(p.attr(L + 2, row), 112) << c.name;
         EXPECT_EQ(std::memcmp(&style, &t.wind, sizeof style), 0) << c.name;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Where each pop-up of these menus drops its shadow, opened at column 14 on
+// a plain screen (attribute 7): the cells of the band turn dark grey, the
+// cell beyond it stays.
+TEST(MenuShadows, BandsBesideAndBelowEachFrame) {
+    struct Case {
+        const char* name;
+        std::vector<uint16_t> keys;
+        int (*open)(tellux::Tellux&);
+        std::vector<std::pair<int, int>> dark, plain;
+    } cases[] = {
+        {"year", {}, [](tellux::Tellux& t) { return tellux::year_menu(t, t.home_year_text); },
+         {{23, 3}, {23, 9}, {15, 9}, {22, 9}},
+         {{24, 3}, {23, 2}, {14, 9}, {23, 10}}},
+        {"observatory", {}, [](tellux::Tellux& t) { return tellux::observatory_menu(t, t.home_obs_text); },
+         {{41, 3}, {41, 17}, {15, 17}},
+         {{42, 3}, {41, 2}, {14, 17}, {41, 18}}},
+        {"day box", {key::kEnter}, [](tellux::Tellux& t) { return tellux::select_date_range(t, t.home_range_text); },
+         {{31, 10}, {46, 3}, {48, 3}, {48, 7}, {33, 6}, {46, 7}, {25, 7}},
+         {{49, 3}, {46, 2}, {48, 8}, {32, 10}}},
+    };
+    for (const auto& c : cases) {
+        Program p;
+        auto& t = p.t();
+        t.sel.year = 1989;
+        t.wind.left = 14;
+        for (uint16_t k : c.keys) p.press({k});
+        EXPECT_FALSE(p.run([&] { c.open(t); }));
+        for (auto [col, row] : c.dark) EXPECT_EQ(p.attr(col, row), 8) << c.name << " " << col << "," << row;
+        for (auto [col, row] : c.plain) EXPECT_EQ(p.attr(col, row), 7) << c.name << " " << col << "," << row;
     }
 }
 
