@@ -7,6 +7,10 @@ namespace tellux {
 
 // 0 accepted; 1 left the day box with ESC; -1 left the month list with ESC.
 int select_date_range(Tellux& t, char* home_range_text);
+// mode -2: length of the month whose code stands in text[1..3] (" JAN");
+// mode 0: day code of the last day of month value (1-12); mode 1: text :=
+// "FEBRUARY 05, 1989" for the day code value (text holds 32 characters) and
+// date_yy, date_mm, date_dd set, result 0; other modes: day of the year.
 int32_t date_convert(Tellux& t, int mode, char* text, int32_t value, int year);
 void rebase_range_year(Tellux& t, char* home_range_text);
 
