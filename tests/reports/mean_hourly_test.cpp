@@ -182,10 +182,12 @@ struct Module {
         try {
             result = run_mean_hourly_text(*tellux);
             return true;
-        } catch (const pc::ProgramEnd&) {
+        } catch (const pc::ProgramEnd& end) {
+            why = end.why;
             return false;
         }
     }
+    pc::ProgramEnd::Why why = pc::ProgramEnd::Why::script_done;
     std::string row(int r) { return pc::screen_row(*machine, r); }
     std::string text(int col, int r, int n) { return pc::screen_text(*machine, col, r, n); }
     uint8_t attr(int col, int r) { return pc::screen_attr(*machine, col, r); }
@@ -232,6 +234,8 @@ TEST(MeanHourlyText, PagesAcrossTheMonthBoundary) {
         {{key::kRight, key::kRight, key::kLeft, key::kLeft}, kFirst},
         {{key::kRight, key::kRight, ch('b')}, kFirst},
         {{key::kRight, key::kRight, ch('x'), key::kUp}, 1989032},   // other keys are ignored
+        {{key::kRight, ch('d'), key::kEsc}, 1989031},                // date range dialog cancelled
+        {{key::kRight, ch('o'), key::kEsc}, 1989031},                // observatory menu cancelled
     };
     for (const Case& c : cases) {
         Module m;
@@ -278,6 +282,15 @@ TEST(MeanHourlyText, RangeMessagesAtBothEnds) {
     EXPECT_EQ(messages[1], padded(std::string(11, ' ') + end));
     EXPECT_EQ(m.front.bells, 2);
     expect_page(m, kLast);   // the last day stays
+}
+
+TEST(MeanHourlyText, AltEEndsTheProgramNamingTheModule) {
+    Module m;
+    m.keys({key::kRight, telluxtest::kAltE});
+    ASSERT_FALSE(m.run());
+    EXPECT_EQ(m.why, pc::ProgramEnd::Why::exit);
+    EXPECT_NE(m.machine->standard_output.find("Mean Hourly Values ASCII text module"), std::string::npos)
+        << m.machine->standard_output;
 }
 
 TEST(MeanHourlyText, PrintsTheRangeOnBothPrinters) {
