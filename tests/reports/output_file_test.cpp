@@ -297,6 +297,17 @@ TEST(FileErrorDialog, AccessDeniedNameContinuesOneRowDown) {
     EXPECT_EQ(run.text(22, 12, 3), "ame");
 }
 
+TEST(FileErrorDialog, DialogLeftFarRightByAMenuStaysOnTheScreen) {
+    Session run;
+    run.t().wind.left = 48;   // where the HOME screen's menus leave it
+    run.t().wind.top = 8;
+    run.t().reports.create_class = CreateClass::exists;
+    ASSERT_FALSE(run.call([&] { file_error_dialog(run.t(), 1); }));
+    EXPECT_EQ(uint8_t(run.text(39, 8, 1)[0]), 201);
+    EXPECT_EQ(uint8_t(run.text(80, 8, 1)[0]), 187);
+    EXPECT_TRUE(run.shows(" The selected filename already EXISTS! ")) << run.dump();
+}
+
 // A file of the output drive with unsaved bytes in its stream.
 struct Full {
     Session run;
