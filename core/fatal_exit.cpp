@@ -25,8 +25,7 @@ void fatal_exit(Tellux& t, int code) {
     // Graphics off: back to the text mode the program started in.
     if (t.pc.video_mode() == pc::kModeEga640x350) con.bios_set_video_mode(pc::kModeText80);
     con.set_window(1, 1, 80, 25);
-    // The "mode co80" reset: 80x25 colour text.
-    con.set_text_mode(pc::kModeText80);
+    t.pc.run_command("mode co80");   // 80x25 colour text; its result does not matter
     con.set_window(1, 1, 80, 25);
     con.set_attribute(7);
     con.clear();

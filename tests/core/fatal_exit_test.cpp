@@ -30,31 +30,34 @@ TEST(ExitLine, PrefixBlankAndTextOfTheCode) {
 }
 
 TEST(FatalExit, LeavesAPlainTextScreenClosesStreamsAndPrintsTheLine) {
-    Session run;
-    auto& t = run.t();
-    auto& m = run.machine();
-    run.write_file('C', "DAY.BIN", std::string(100, 'd'));
-    t.data.data_stream[0] = m.dos.fopen("C:\\DAY.BIN", "rb");
-    t.reports.out_stream = m.dos.fopen("C:\\OUT.TXT", "w");
-    ASSERT_NE(t.data.data_stream[0], nullptr);
-    ASSERT_NE(t.reports.out_stream, nullptr);
-    t.reports.out_stream->puts("kept\n");
-    m.set_video_mode(pc::kModeEga640x350);
-    tellux::cursor_visible(t, 0);
+    for (int mode : {pc::kModeEga640x350, pc::kModeText4350}) {
+        Session run;
+        auto& t = run.t();
+        auto& m = run.machine();
+        run.write_file('C', "DAY.BIN", std::string(100, 'd'));
+        t.data.data_stream[0] = m.dos.fopen("C:\\DAY.BIN", "rb");
+        t.reports.out_stream = m.dos.fopen("C:\\OUT.TXT", "w");
+        ASSERT_NE(t.data.data_stream[0], nullptr);
+        ASSERT_NE(t.reports.out_stream, nullptr);
+        t.reports.out_stream->puts("kept\n");
+        m.console.set_text_mode(mode);
+        m.set_video_mode(mode);
+        tellux::cursor_visible(t, 0);
 
-    EXPECT_FALSE(run.call([&] { tellux::fatal_exit(t, 1); }));
-    EXPECT_TRUE(run.exited());
-    EXPECT_EQ(run.stdout_text(), "USER SELECTED EXIT from -  HOME SCREEN MENU \r\n");
-    EXPECT_EQ(m.video_mode(), pc::kModeText80);
-    EXPECT_EQ(m.text.rows(), 25);
-    EXPECT_EQ(run.row(1), "USER SELECTED EXIT from -  HOME SCREEN MENU" + std::string(37, ' '));
-    for (int row = 1; row <= 25; ++row)
-        for (int col = 1; col <= 80; ++col) ASSERT_EQ(run.attr(col, row), 7) << col << "," << row;
-    EXPECT_EQ(run.row(2), std::string(80, ' '));
-    EXPECT_FALSE(m.text.cursor_hidden());
-    EXPECT_EQ(t.data.data_stream[0], nullptr);
-    EXPECT_EQ(t.reports.out_stream, nullptr);
-    EXPECT_EQ(run.read_file('C', "OUT.TXT"), "kept\r\n");
+        EXPECT_FALSE(run.call([&] { tellux::fatal_exit(t, 1); }));
+        EXPECT_TRUE(run.exited());
+        EXPECT_EQ(run.stdout_text(), "USER SELECTED EXIT from -  HOME SCREEN MENU \r\n");
+        EXPECT_EQ(m.video_mode(), pc::kModeText80) << mode;
+        EXPECT_EQ(m.text.rows(), 25) << mode;
+        EXPECT_EQ(run.row(1), "USER SELECTED EXIT from -  HOME SCREEN MENU" + std::string(37, ' '));
+        for (int row = 1; row <= 25; ++row)
+            for (int col = 1; col <= 80; ++col) ASSERT_EQ(run.attr(col, row), 7) << col << "," << row;
+        EXPECT_EQ(run.row(2), std::string(80, ' '));
+        EXPECT_FALSE(m.text.cursor_hidden());
+        EXPECT_EQ(t.data.data_stream[0], nullptr);
+        EXPECT_EQ(t.reports.out_stream, nullptr);
+        EXPECT_EQ(run.read_file('C', "OUT.TXT"), "kept\r\n");
+    }
 }
 
 // The dialog as it stands while the second key is awaited.
