@@ -8,9 +8,8 @@ namespace tellux {
 
 struct DataState {
     pc::File* data_stream[2] = {nullptr, nullptr}; // start-month and end-month day-record files
-    pc::File* current_stream = nullptr;            // the stream read_day stands in
+    pc::File* current_stream = nullptr;            // the stream read_day stands in: data_stream[0] or [1]
     pc::File* kindex_stream = nullptr;
-    int32_t day_number = 0;                        // read_day: day code of the day last read
     const char* bsl_label = nullptr;               // row 2's menu label as last set for a year; null = its name
 };
 

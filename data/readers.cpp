@@ -229,11 +229,14 @@ int read_hourly_range(Tellux& t, int mode, int32_t* daily, int32_t* hourly) {
     DataState& d = t.data;
 
     flush_keys(t);
-    open_range_files(t);
+    const int opened = open_range_files(t);
     for (int i = 0; i < kHourlySlots; ++i) hourly[i] = kMissing;
     for (int i = 0; i < kDailySlots; ++i) daily[i] = kMissing;
 
     const int base = (s.start_day - 1) * 24;
+    // A range whose file is not on the volume (the user was told) reads
+    // nothing: every value stays missing.
+    if (opened != 0) return base;
     int32_t* start_ptr[4];
     int32_t* end_ptr[4];
     for (int e = 0; e < 4; ++e) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -338,6 +339,20 @@ TEST(MissingFiles, RangeWithoutItsFileIsRefusedWithAPopUp) {
         EXPECT_FALSE(run.call([&] { tellux::read_day(t, 0, -6, buf); }));
         EXPECT_NE(run.stdout_text().find(tellux::exit_line(108)), std::string::npos);
     }
+}
+
+TEST(MissingFiles, MeanHourlyCollectionOfAMissingRangeReadsNothing) {
+    telluxtest::Session run;
+    map_shared_volume(run);
+    auto& t = run.t();
+    set_range(t, "BSL", 1986, 2, 10, 3, 5);
+    run.press(telluxtest::ch(' '));
+    std::vector<int32_t> hourly(tellux::kHourlySlots, 0), daily(tellux::kDailySlots, 0);
+    int base = -1;
+    ASSERT_TRUE(run.call([&] { base = tellux::read_hourly_range(t, 0, daily.data(), hourly.data()); }));
+    EXPECT_EQ(base, 9 * 24);
+    EXPECT_EQ(std::count(hourly.begin(), hourly.end(), 999999), tellux::kHourlySlots);
+    EXPECT_EQ(std::count(daily.begin(), daily.end(), 999999), tellux::kDailySlots);
 }
 
 TEST(MissingFiles, KindexFileMissingAndAltEAtThePopUp) {
