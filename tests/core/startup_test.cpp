@@ -76,4 +76,24 @@ TEST(StartUp, PictureSwitchOffGoesStraightToHome) {
     EXPECT_EQ(run.stdout_text(), "USER SELECTED EXIT from -  HOME SCREEN MENU \r\n");
 }
 
+// The first complete pass: choices on the HOME screen, mode 6 executed,
+// back on HOME, ALT-E.
+TEST(MainLoop, ConversionFromTheHomeScreenAndBack) {
+    Session run;
+    ASSERT_TRUE(run.add_volume({1989}, {"BOU"}, {1}));
+    run.press_on_read({key::kEnter});                                 // graphics-missing message
+    run.press_on_read({ch('y'), key::kEnter});                        // YEAR 1989
+    run.press_on_read({ch('d'), ch('a'), key::kEnter, key::kDown, key::kEnter});   // 1 to 2 January
+    run.press_on_read({ch('o'), key::kEnter});                        // BOU
+    run.press_on_read({ch('m'), key::kUp, key::kEnter});              // VARNO TO WDC FORMAT - DISK
+    run.press_on_read({ch('e'), key::kEnter});                        // execute; the proposed file name
+    run.press_on_read({kAltE});                                       // HOME again
+    EXPECT_EQ(run.pc.run(tellux::tellux_main), pc::ProgramEnd::Why::exit) << run.dump();
+    EXPECT_EQ(run.stdout_text(), "USER SELECTED EXIT from -  HOME SCREEN MENU \r\n");
+    const std::string file = run.read_file('C', "BOU8901A.wdc");
+    ASSERT_EQ(file.size(), 2u * 38400u);
+    EXPECT_EQ(file.substr(12, 12), "890101D00BOU");
+    EXPECT_EQ(file.substr(38400 + 12, 12), "890102D00BOU");
+}
+
 } // namespace
