@@ -249,6 +249,7 @@ int print_minute_range(Tellux& t, int element_choice, int box_type, DayRecord& b
         }
     }
     if (laser) prn.put("\033E");
+    t.pc.dos.stdprn()->flush();
     return 0;
 }
 

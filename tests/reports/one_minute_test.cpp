@@ -296,17 +296,28 @@ TEST(OneMinutePages, MissingValueAndMeanOnTheFirstPage) {
     EXPECT_EQ(z.attr(78, 3), 8 + 16 * 7);
 }
 
-TEST(OneMinuteSave, EscInTheMiddleOfADayKeepsTheCompleteDays) {
-    Volume v;
-    tellux::Tellux& t = v.t();
-    rangetest::set_range(t, JAN, 30, FEB, 2);
-    v.press(key::kEnter);
-    v.press(key::kEsc, 96 + 40); // one look a hour: during the second day
-    tellux::DayRecord day;
-    int result = 0;
-    ASSERT_TRUE(v.call([&] { result = tellux::save_minute_range(t, 0, day); }));
-    EXPECT_EQ(result, -1);
-    EXPECT_EQ(v.read_file('C', "BOU8901A.oma"), dos_text(expected_day(v, 30, {0, 1, 2, 3})));
+// ESC ends the save, ALT-E the program: either way the file keeps the
+// complete days and nothing of the day being put together.
+TEST(OneMinuteSave, EscOrAltEInTheMiddleOfADayKeepsTheCompleteDays) {
+    for (uint16_t stop : {key::kEsc, telluxtest::kAltE}) {
+        Volume v;
+        tellux::Tellux& t = v.t();
+        rangetest::set_range(t, JAN, 30, FEB, 2);
+        v.press(key::kEnter);
+        v.press(stop, 96 + 40); // one look a hour: during the second day
+        tellux::DayRecord day;
+        int result = 0;
+        const bool returned = v.call([&] { result = tellux::save_minute_range(t, 0, day); });
+        if (stop == key::kEsc) {
+            ASSERT_TRUE(returned);
+            EXPECT_EQ(result, -1);
+        } else {
+            ASSERT_FALSE(returned);
+            EXPECT_TRUE(v.exited());
+            EXPECT_NE(v.stdout_text().find("ONE-MINUTE DATA SAVE"), std::string::npos) << v.stdout_text();
+        }
+        EXPECT_EQ(v.read_file('C', "BOU8901A.oma"), dos_text(expected_day(v, 30, {0, 1, 2, 3})));
+    }
 }
 
 // C: holds two days and 20000 bytes more: enough for one more element block
