@@ -100,10 +100,15 @@ int run_text_mode(Tellux& t, int mode) {
     do {
         title_screen(t, 0);
         t.wind.left = 20;
+        // A data file missing from the volume has been reported by the
+        // opener; the module is not run and the user goes back to HOME.
         switch (mode) {
         case 6:
             for (;;) {
-                open_range_files(t);
+                if (open_range_files(t) < 0) {
+                    result = -1;
+                    break;
+                }
                 con.set_window(1, 2, 80, 24);
                 t.wind.left = 20;
                 con.clear();
@@ -113,17 +118,18 @@ int run_text_mode(Tellux& t, int mode) {
             }
             break;
         case 3:
-            open_kindex_file(t);
+            if (open_kindex_file(t) < 0) {
+                result = -1;
+                break;
+            }
             result = run_kindex_text(t, 3);
             open_kindex_file(t);
             break;
         case 5:
-            open_range_files(t);
-            result = run_mean_hourly_text(t);
+            result = open_range_files(t) < 0 ? -1 : run_mean_hourly_text(t);
             break;
         default:
-            open_range_files(t);
-            result = run_one_minute_text(t);
+            result = open_range_files(t) < 0 ? -1 : run_one_minute_text(t);
             break;
         }
         con.clear();
@@ -134,7 +140,7 @@ int run_text_mode(Tellux& t, int mode) {
 int run_plot_mode(Tellux& t, int mode) {
     int result = -6;
     do {
-        open_range_files(t);
+        if (open_range_files(t) < 0) return -1;   // reported by the opener
         enter_plot_graphics(t);
         if (mode == 2) {
             do result = run_hourly_plot_module(t);

@@ -1,6 +1,7 @@
 // From start-up to ALT-E on the HOME screen, with and without graphics.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "core/main_loop.h"
@@ -94,6 +95,19 @@ TEST(MainLoop, ConversionFromTheHomeScreenAndBack) {
     ASSERT_EQ(file.size(), 2u * 38400u);
     EXPECT_EQ(file.substr(12, 12), "890101D00BOU");
     EXPECT_EQ(file.substr(38400 + 12, 12), "890102D00BOU");
+}
+
+TEST(MainLoop, AMissingDataFileLeadsBackToHomeWithoutTheModule) {
+    for (int mode : {6, 5, 4}) {
+        Session run;
+        ASSERT_TRUE(run.add_volume({1989}, {"BOU"}, {1}));
+        run.select(1989, "BOU", "Boulder, CO", 1, 3, 1, 4);   // February is not on the volume
+        run.press_on_read({key::kEnter});                     // the missing-file message
+        int result = 99;
+        ASSERT_TRUE(run.call([&] { result = tellux::run_text_mode(run.t(), mode); })) << mode << run.dump();
+        EXPECT_EQ(result, -1) << mode;
+        EXPECT_TRUE(std::filesystem::is_empty(run.pc.dir('C'))) << mode;   // no output file was asked for
+    }
 }
 
 } // namespace
