@@ -135,6 +135,12 @@ constexpr int kDos256[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87
 
 bool is_capability(const char* s) { return s && s != reinterpret_cast<const char*>(-1); }
 
+// xterm sends Alt+letter as a character with the eighth bit set unless told
+// to send ESC first (its metaSendsEscape and altSendsEscape modes). The
+// user's own setting is saved first and put back at the end.
+constexpr const char* kXtermEscPrefixOn = "\033[?1036s\033[?1039s\033[?1036h\033[?1039h";
+constexpr const char* kXtermEscPrefixRestore = "\033[?1036r\033[?1039r";
+
 } // namespace
 
 struct TerminalFrontEnd::Impl {
@@ -152,6 +158,7 @@ struct TerminalFrontEnd::Impl {
     const char* cursor_style_cap = nullptr;   // terminfo Ss (DECSCUSR), if the terminal has it
     const char* cursor_reset_cap = nullptr;   // Se
     bool style_pending = false;               // a new cursor style to send after the update
+    bool xterm_modes = false;                 // the ESC-prefix modes were switched on
     bool signals_installed = false;
     SavedHandlers saved{};
 
@@ -375,9 +382,16 @@ TerminalFrontEnd::TerminalFrontEnd(TerminalOptions options) : impl_(std::make_un
     if (is_capability(ss)) s.cursor_style_cap = ss;
     if (is_capability(se)) s.cursor_reset_cap = se;
 
+    const char* term_name = termname();
+    s.xterm_modes = term_name && std::strncmp(term_name, "xterm", 5) == 0;
+    if (s.xterm_modes) {
+        std::fputs(kXtermEscPrefixOn, s.options.out);
+        std::fflush(s.options.out);
+    }
     if (s.signals_installed) {
         // What a handler writes to give the terminal back.
         g_reset_len = 0;
+        if (s.xterm_modes) append_reset(kXtermEscPrefixRestore);
         append_reset(tigetstr("sgr0"));
         append_reset(tigetstr("cnorm"));
         append_reset(tigetstr("rmkx"));
@@ -399,10 +413,9 @@ void TerminalFrontEnd::restore() {
     restored_ = true;
     Impl& s = *impl_;
     s.select();
-    if (s.cursor_reset_cap && s.cursor_style >= 0) {
-        std::fputs(s.cursor_reset_cap, s.options.out);
-        std::fflush(s.options.out);
-    }
+    if (s.cursor_reset_cap && s.cursor_style >= 0) std::fputs(s.cursor_reset_cap, s.options.out);
+    if (s.xterm_modes) std::fputs(kXtermEscPrefixRestore, s.options.out);
+    std::fflush(s.options.out);
     curs_set(1);
     endwin();
     s.remove_signals();
