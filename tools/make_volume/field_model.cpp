@@ -178,7 +178,9 @@ StationYear simulate_station(const YearActivity& act, const Station& st, uint64_
             const double night = shapes[3][lt];
             const double bay = act.bay[t] * night;
             const double level = act.activity[t];
-            const double sigma = st.fluct_nT * (0.8 + 2.5 * level + 0.4 * level * level) + auroral * bay;
+            // Under the auroral oval the irregular activity belongs to the night side.
+            const double side = auroral > 0 ? 0.4 + 0.9 * night : 1.0;
+            const double sigma = st.fluct_nT * side * (0.8 + 2.5 * level + 0.4 * level * level) + auroral * bay;
             fh = a * fh + b * sigma * rng.normal();
             fd = a * fd + b * 0.7 * sigma * rng.normal();
             fz = a * fz + b * 0.5 * sigma * rng.normal();

@@ -10,11 +10,13 @@ const char* const kMonthCodes[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
 const std::vector<Station>& stations() {
     // Main field near its 1988 value; the Alaskan stations answer substorms
     // strongly (College lies under the auroral oval, Barrow poleward of it,
-    // Sitka equatorward), the low-latitude stations see a daytime rise of H.
+    // Sitka equatorward): the westward electrojet lowers H everywhere and
+    // turns Z down poleward of it, up equatorward. The low-latitude stations
+    // see a daytime rise of H.
     static const std::vector<Station> table = {
         //code  name                              colat  long.  elev  gmlat   H0      D0     Z0       dH    dD    dZ    K9    sqH  sqD  sqZ   bayH   bayD  bayZ  fluct  dF
         {"BOU", "Boulder, Colorado  USA",          49.9, 254.8, 1650, 48.9, 21050, 11.2, 49300,  -12,  -6.5,  -45,  500, -18, 22, -16,  0.035, 0.010, 0.00,  2.0,  0.6},
-        {"BRW", "Barrow, Alaska USA",              18.7, 203.4,    0, 69.6,  9320, 24.6, 56850,   -8,  -9.0,  -20, 1800, -22, 30, -12, -0.60,  0.25, -0.55, 14.0,  1.2},
+        {"BRW", "Barrow, Alaska USA",              18.7, 203.4,    0, 69.6,  9320, 24.6, 56850,   -8,  -9.0,  -20, 1800, -22, 30, -12, -0.60,  0.25, 0.55, 14.0,  1.2},
         {"BSL", "Bay St. Louis, Mississippi USA",  59.6, 270.4,    0, 40.8, 24950,  0.6, 41950,  -40,  -7.0,  -30,  350,   4, 18, -12,  0.020, 0.005, 0.00,  1.6, -0.4},
         {"CMO", "College, Alaska USA",             25.1, 212.2,   90, 64.7, 12780, 26.1, 55320,   -5,  -8.0,  -15, 2500, -25, 35, -15, -1.00,  0.30, 0.15, 18.0,  0.9},
         {"DLR", "Del Rio, Texas USA",              60.7, 259.2,  357, 38.6, 26900,  8.6, 39150,  -35,  -6.0,  -55,  350,   6, 18, -12,  0.022, 0.006, 0.00,  1.5,  0.3},
@@ -23,7 +25,7 @@ const std::vector<Station>& stations() {
         {"GUA", "Agana, Guam USA (Marianna Islands)", 76.46, 144.9, 150, 5.3, 35560,  1.0,  9650,   -8,   1.5,   18,  300,  42,  8,  10,  0.010, 0.002, 0.00,  1.2,  0.2},
         {"HON", "Honolulu, Hawaii USA",            68.7, 202.0,    3, 21.5, 27480, 11.3, 21710,  -20,  -1.5,  -30,  300,  32, 14,  12,  0.015, 0.004, 0.00,  1.3, -0.6},
         {"NEW", "Newport, Washington USA",         41.7, 242.9,  780, 54.9, 18330, 20.4, 53050,   -5,  -7.0,  -35,  600, -22, 26, -18,  0.060, 0.015, 0.01,  2.8,  0.4},
-        {"SIT", "Sitka, Alaska USA",               32.9, 224.7,   22, 60.0, 15560, 28.6, 53830,   -8,  -6.5,  -25, 1000, -24, 30, -16, -0.35,  0.12, 0.45,  7.0, -0.8},
+        {"SIT", "Sitka, Alaska USA",               32.9, 224.7,   22, 60.0, 15560, 28.6, 53830,   -8,  -6.5,  -25, 1000, -24, 30, -16, -0.35,  0.12, -0.45,  7.0, -0.8},
         {"SJG", "San Juan, Puerto Rico (USA)",     71.9, 293.8,  400, 29.2, 27400,-10.9, 31250,  -80,   6.0, -110,  300,  24, 16,   8,  0.012, 0.004, 0.00,  1.4,  0.7},
         {"TUC", "Tucson, Arizona USA",             57.8, 249.2,  770, 40.3, 26550, 12.1, 41500,  -30,  -6.0,  -50,  350,   3, 19, -12,  0.025, 0.007, 0.00,  1.6,  0.1},
     };
