@@ -207,6 +207,7 @@ TEST(OneMinutePages, PagingThroughElementsDaysAndTheMonthBoundary) {
         std::string title;   // the start of row 2
         std::string element;
         const char* first_row;
+        int first_day = 30;  // of January; the range ends on 2 February
     };
     const std::string quirk = "Boulder, CO       ";   // rebuilt without the blank before the date
     const std::string plain = "Boulder, CO        ";
@@ -227,11 +228,14 @@ TEST(OneMinutePages, PagingThroughElementsDaysAndTheMonthBoundary) {
         {"Z: Left to the day before", 3, {DN, L}, quirk + long_date(30), "   Vertical", "HOUR 21"},
         {"Z: Left across the months", 3, {DN, DN, L}, quirk + long_date(31), "   Vertical", "HOUR 21"},
         {"Z: Enter after the last page", 3, {DN, DN, L, E}, plain + long_date(32), "   Vertical", "HOUR 00"},
+        {"from 31 January: PgUp back", 0, {DN, UP}, plain + long_date(31), " Horizontal", "HOUR 00", 31},
+        {"from 31 January: Left back", 0, {DN, L}, quirk + long_date(31), "   Total", "HOUR 21", 31},
+        {"from 31 January: and on", 0, {DN, L, E, UP, UP}, plain + long_date(31), " Horizontal", "HOUR 00", 31},
     };
     for (const Case& c : cases) {
         Volume v;
         tellux::Tellux& t = v.t();
-        rangetest::set_range(t, JAN, 30, FEB, 2);
+        rangetest::set_range(t, JAN, c.first_day, FEB, 2);
         t.reports.element_choice = int16_t(c.element_choice);
         for (uint16_t k : c.keys) v.press(k);
         ASSERT_FALSE(v.call([&] {
