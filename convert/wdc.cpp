@@ -132,9 +132,11 @@ int convert_range(Conversion& c) {
         if (check_disk_space(t, wdc::kDayBytes, handle, 6, c.through) == -1) return -1;
         if (handle != before) {
             if (!is_file_handle(handle)) return -1;
-            c.show_file_name();
+            c.show_file_name();   // the conversion goes on in the new file
         }
         c.progress_window();
+        con.set_attribute(text_attr(t));   // a dialog may have left other colours
+        con.set_foreground(t.wind.fgborder);
 
         char last_complete[32];
         std::memcpy(last_complete, c.through, sizeof last_complete);
