@@ -273,6 +273,7 @@ int run_mean_hourly_text(Tellux& t) {
                 save_screen(t, *screen);
             }
             redraw = true;
+            cell_goto(t, 1, t.screen_rows - 2); // the cursor waits on the last body row
             cursor_visible(t, 1);
             const uint16_t key = read_key(t);
             cursor_visible(t, 0);
