@@ -35,6 +35,9 @@ void write_all(std::FILE* f, const std::string& s) {
 int run_program(const std::function<void(Machine&)>& program_main) {
     std::string config_errors;
     const Config config = Config::from_environment(&config_errors);
+    auto report_settings = [&] {
+        if (!config_errors.empty()) std::fprintf(stderr, "TELLUX settings ignored:\n%s\n", config_errors.c_str());
+    };
 
     std::unique_ptr<FrontEnd> front;
     if (config.display == "headless") {
@@ -42,12 +45,14 @@ int run_program(const std::function<void(Machine&)>& program_main) {
     } else {
         if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
             std::fprintf(stderr, "%s needs a terminal (or TELLUX_DISPLAY=headless).\n", program_name().c_str());
+            report_settings();
             return 1;
         }
         try {
             front = make_terminal_front_end(program_name());
         } catch (const std::exception& e) {
             std::fprintf(stderr, "%s: %s\n", program_name().c_str(), e.what());
+            report_settings();
             return 1;
         }
     }
@@ -67,11 +72,14 @@ int run_program(const std::function<void(Machine&)>& program_main) {
         } catch (const std::exception& e) {
             internal_error = e.what();
         }
-        standard_output = machine.standard_output;
+        // Without a display the last screen is shown as text, as it stood
+        // when the program ended; its output follows, as on the PC.
+        if (config.display == "headless") standard_output = screen_dump(machine);
+        standard_output += machine.standard_output;
     }
     front->restore();
     write_all(stdout, standard_output);
-    if (!config_errors.empty()) std::fprintf(stderr, "TELLUX settings ignored:\n%s\n", config_errors.c_str());
+    report_settings();
     if (!internal_error.empty()) {
         std::fprintf(stderr, "%s: internal error: %s\n", program_name().c_str(), internal_error.c_str());
         return 1;
