@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -348,6 +349,28 @@ TEST(OneMinuteSave, FullDiskInTheMiddleOfTheRangeIsReportedAndKeepsTheDays) {
             EXPECT_EQ(result, -1);
         }
     }
+}
+
+// A full floppy: the file on it keeps days 1 and 2; the user names a file
+// on C: for the rest, and the save goes on there with day 3.
+TEST(OneMinuteSave, FullRemovableDiskGoesOnInANewFile) {
+    Volume v;
+    v.pc.make_drive('A', pc::Media::removable, 2 * int64_t(tellux::minute_day_disk_bytes(4)) + 20000);
+    tellux::Tellux& t = v.t();
+    std::strcpy(t.sel.output_drive, "A:");
+    rangetest::set_range(t, JAN, 1, JAN, 5);
+    v.press(key::kEnter);
+    v.press(key::kEnter, 1000); // at the disk-full dialog
+    v.press(telluxtest::ch('n'));
+    v.type("c:rest.oma\r");
+    tellux::DayRecord day;
+    int result = -9;
+    ASSERT_TRUE(v.call([&] { result = tellux::save_minute_range(t, 0, day); }));
+    EXPECT_EQ(result, 0);
+    const std::vector<int> all = {0, 1, 2, 3};
+    EXPECT_EQ(v.read_file('A', "BOU8901A.oma"), dos_text(expected_day(v, 1, all) + expected_day(v, 2, all)));
+    EXPECT_EQ(v.read_file('C', "REST.OMA"),
+              dos_text(expected_day(v, 3, all) + expected_day(v, 4, all) + expected_day(v, 5, all)));
 }
 
 TEST(OneMinuteSave, DiskFullBeforeTheFirstDayNamesNoRecord) {
