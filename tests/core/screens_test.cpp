@@ -65,4 +65,22 @@ TEST(ViewMap, WithoutGraphicsShowsTheMessage) {
     EXPECT_EQ(run.machine().video_mode(), pc::kModeText80);
 }
 
+TEST(ViewMap, WithGraphicsWaitsInGraphicsModeAndComesBack) {
+    Session run;
+    auto& t = run.t();
+    t.graphics_available = 1;
+    bool in_graphics = false;
+    run.pc.front.on_present = [&](const pc::Machine& m) { in_graphics |= m.video_mode() == pc::kModeEga640x350; };
+    run.press(ch('x'));
+    int result = 0;
+    ASSERT_TRUE(run.call([&] { result = tellux::view_map(t, 1); }));
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(in_graphics);
+    EXPECT_EQ(run.machine().video_mode(), pc::kModeText80);
+
+    run.press(kAltE);
+    EXPECT_FALSE(run.call([&] { tellux::view_map(t, 1); }));
+    EXPECT_EQ(run.stdout_text(), "USER SELECTED EXIT from -  VIEW MAP\r\n");
+}
+
 } // namespace
