@@ -32,6 +32,7 @@ struct Dos::Handle {
     bool text = false;
     bool can_read = false, can_write = false;
     bool append = false;
+    DosDevice device = DosDevice::none;   // a device name was opened, not a file
 };
 
 int dos_error_code(DosError e) {
@@ -115,13 +116,35 @@ const DriveConfig* Dos::drive_config(char letter) const {
 bool Dos::drive_valid(int drive) const { return drive_of(drive) != nullptr; }
 
 int Dos::open(const std::string& path, int flags) {
+    int access = flags & open_flag::read_write;
+    if (access == 0) access = open_flag::read;
+
+    // A device name reaches the device on any drive and in any directory,
+    // as on DOS: "PRN" typed as an output file name prints, and no host file
+    // of that name is ever made.
+    if (const DosDevice device = dos_device(path); device != DosDevice::none) {
+        const char letter = split_dos_path(path, current_drive_).letter;
+        if (!letter || !drives_.count(letter)) return fail(DosError::invalid_drive);
+        if (path.find('\0') != std::string::npos) return fail(DosError::path_not_found);
+        if (device == DosDevice::refused) return fail(DosError::access_denied);
+        if (handles_.size() + kFirstFileHandle >= size_t(kHandleLimit)) return fail(DosError::too_many_open);
+        int h = kFirstFileHandle;
+        while (handles_.count(h)) ++h;
+        auto handle = std::make_unique<Handle>();
+        handle->drive = letter;
+        handle->device = device;
+        handle->text = (flags & open_flag::text) != 0;
+        handle->can_read = (access & open_flag::read) != 0;
+        handle->can_write = (access & open_flag::write) != 0;
+        handles_[h] = std::move(handle);
+        return h;
+    }
+
     char letter = 0;
     std::string host = resolve(path, &letter);
     if (host.empty()) return -1;
     const DriveConfig& drive = drives_.at(letter);
 
-    int access = flags & open_flag::read_write;
-    if (access == 0) access = open_flag::read;
     const bool writes = (access & open_flag::write) || (flags & (open_flag::create | open_flag::truncate));
     if (writes && drive.media == Media::cdrom) return fail(DosError::access_denied);
 
@@ -166,7 +189,7 @@ int Dos::close(int h) {
             f->rbuf_ = {};
             f->rpos_ = 0;
         }
-    ::close(handle->fd);
+    if (handle->fd >= 0) ::close(handle->fd);
     handles_.erase(h);
     return 0;
 }
@@ -175,6 +198,7 @@ long Dos::raw_read(int h, void* buf, long n) {
     Handle* handle = handle_of(h);
     if (!handle) return fail(DosError::invalid_handle);
     if (!handle->can_read) return fail(DosError::access_denied);
+    if (handle->device != DosDevice::none) return 0; // PRN and NUL give nothing to read
     long total = 0;
     auto* out = static_cast<uint8_t*>(buf);
     while (total < n) {
@@ -212,6 +236,11 @@ long Dos::raw_write(int h, const void* buf, long n) {
     Handle* handle = handle_of(h);
     if (!handle) return fail(DosError::invalid_handle);
     if (!handle->can_write) return fail(DosError::access_denied);
+    if (handle->device == DosDevice::printer) {
+        printer_.write(buf, size_t(n));
+        return n;
+    }
+    if (handle->device == DosDevice::null) return n;
     if (handle->append) ::lseek(handle->fd, 0, SEEK_END);
 
     long allowed = n;
@@ -300,12 +329,17 @@ long Dos::write(int h, const void* buf, long n) {
 long Dos::seek(int h, long offset, int whence) {
     Handle* handle = handle_of(h);
     if (!handle) return fail(DosError::invalid_handle);
+    if (handle->device != DosDevice::none) return 0;
     off_t pos = ::lseek(handle->fd, offset, whence);
     if (pos < 0) return fail_errno(errno, "");
     return long(pos);
 }
 
 int Dos::remove(const std::string& path) {
+    if (dos_device(path) != DosDevice::none) {
+        const char letter = split_dos_path(path, current_drive_).letter;
+        return fail(letter && drives_.count(letter) ? DosError::access_denied : DosError::invalid_drive);
+    }
     char letter = 0;
     std::string host = resolve(path, &letter);
     if (host.empty()) return -1;
@@ -318,6 +352,7 @@ int Dos::remove(const std::string& path) {
 }
 
 bool Dos::exists(const std::string& path) {
+    if (dos_device(path) != DosDevice::none) return false; // a device, not a file
     DosError before = last_error_;
     std::string host = resolve(path);
     last_error_ = before;
@@ -442,7 +477,8 @@ int Dos::fcloseall() {
 
 void Dos::close_all_handles() {
     fcloseall();
-    for (auto& [h, handle] : handles_) ::close(handle->fd);
+    for (auto& [h, handle] : handles_)
+        if (handle->fd >= 0) ::close(handle->fd);
     handles_.clear();
     printer_.flush();
 }

@@ -66,6 +66,23 @@ bool inside_drive(const std::string& host_root, const std::string& host_path) {
     return true;
 }
 
+DosDevice dos_device(const std::string& dos_path) {
+    size_t start = dos_path.find_last_of("\\/");
+    start = start == std::string::npos ? (dos_path.size() >= 2 && dos_path[1] == ':' ? 2 : 0) : start + 1;
+    std::string name = dos_path.substr(start);
+    if (!name.empty() && name.back() == ':') name.pop_back(); // "PRN:"
+    name = name.substr(0, name.find('.'));
+    for (char& c : name) c = char(std::toupper(uint8_t(c)));
+    if (name == "PRN" || name == "LPT1") return DosDevice::printer;
+    if (name == "NUL") return DosDevice::null;
+    // The console, the serial ports, the other printer ports and the clock
+    // are not this PC's to give: refused rather than made into files.
+    static const char* const kRefused[] = {"CON", "AUX", "COM1", "COM2", "COM3", "COM4", "LPT2", "LPT3", "CLOCK$"};
+    for (const char* r : kRefused)
+        if (name == r) return DosDevice::refused;
+    return DosDevice::none;
+}
+
 SplitPath split_dos_path(const std::string& dos_path, int current_drive) {
     SplitPath out;
     std::string rest = dos_path;

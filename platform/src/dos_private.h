@@ -19,6 +19,10 @@ bool valid_dos_name(const std::string& name);
 std::vector<std::string> directory_entries(const std::string& host_dir);
 // Whether host_path, with its links followed, lies inside host_root.
 bool inside_drive(const std::string& host_root, const std::string& host_path);
+// The devices DOS knows by name in every directory, whatever the
+// extension ("PRN", "prn.txt", "C:\\OUT\\NUL", "LPT1:").
+enum class DosDevice { none, printer, null, refused };
+DosDevice dos_device(const std::string& dos_path);
 // DOS wildcard match of a name against a pattern, without regard to case.
 bool dos_wildcard_match(const std::string& pattern, const std::string& name);
 

@@ -159,6 +159,50 @@ TEST_F(DosFileTest, PrinterStreamPassesEveryByteAtOnce) {
     EXPECT_EQ(pc.machine().printer.port_status() & 0x80, 0x80);
 }
 
+// A device name typed as an output file reaches the device, on any drive
+// and with any extension; it never becomes a host file.
+TEST(DosDevices, DeviceNamesReachTheirDevicesNotTheDisk) {
+    TestPc pc;
+    pc.make_drive('L', Media::cdrom);
+    Dos& dos = pc.machine().dos;
+    const std::filesystem::path c = pc.dir('C');
+    const int create = open_flag::write | open_flag::create | open_flag::truncate;
+    for (const char* name : {"PRN", "prn.txt", "C:\\SUB\\LPT1", "PRN:", "L:PRN"}) {
+        const size_t before = pc.printer.bytes.size();
+        EXPECT_FALSE(dos.exists(name)) << name;
+        int h = dos.open(name, create | open_flag::exclusive);
+        ASSERT_GE(h, 5) << name;
+        EXPECT_EQ(dos.write(h, "ab", 2), 2) << name;
+        EXPECT_EQ(dos.read(h, nullptr, 0), -1) << name; // opened for writing only
+        EXPECT_EQ(dos.close(h), 0);
+        EXPECT_EQ(pc.printer.bytes.size(), before + 2) << name;
+    }
+    File* text = dos.fopen("PRN", "w");
+    ASSERT_NE(text, nullptr);
+    text->puts("x\n");
+    EXPECT_EQ(dos.fclose(text), 0);
+    EXPECT_EQ(pc.printer_text(), "ababababab" "x\r\n");
+
+    int nul = dos.open("C:\\NUL.OUT", open_flag::read_write | open_flag::create);
+    ASSERT_GE(nul, 5);
+    char buf[4];
+    EXPECT_EQ(dos.write(nul, "lost", 4), 4);
+    EXPECT_EQ(dos.read(nul, buf, 4), 0);
+    dos.close(nul);
+
+    for (const char* name : {"CON", "aux.txt", "COM1", "CLOCK$"}) {
+        dos.clear_error();
+        EXPECT_EQ(dos.open(name, create), -1) << name;
+        EXPECT_EQ(dos.last_error(), DosError::access_denied) << name;
+    }
+    EXPECT_EQ(dos.remove("PRN"), -1);
+    EXPECT_EQ(dos.last_error(), DosError::access_denied);
+    EXPECT_EQ(dos.open("Q:PRN", create), -1);
+    EXPECT_EQ(dos.last_error(), DosError::invalid_drive);
+    EXPECT_TRUE(std::filesystem::is_empty(c)) << "a device name made a host file";
+    EXPECT_TRUE(std::filesystem::is_empty(pc.dir('L')));
+}
+
 TEST(DosErrors, EachFailureHasItsClass) {
     TestPc pc;
     pc.make_drive('L', Media::cdrom);
