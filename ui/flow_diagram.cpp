@@ -171,15 +171,18 @@ void draw(Tellux& t) {
             if (c.at(col, row) != ' ') write_cells(t, col, row, c.at(col, row), kAttr, 1, 0);
 }
 
+// The observatory and date lines end in column 29, beside the HOME box; a
+// longer line (the FRD label has a 24th character, a blank) is cut there
+// rather than printed over the box's left side.
 void print_status_lines(Tellux& t) {
     auto& con = t.pc.console;
     con.set_attribute(kAttr);
     con.move_to(2, 5);
-    con.printf("OBS :%-23s", t.home_obs_text);
+    con.printf("OBS :%-23.23s", t.home_obs_text);
     con.move_to(2, 6);
     con.printf("YEAR: %-10s", t.home_year_text);
     con.move_to(2, 7);
-    con.printf("DATE:%-23s", t.home_range_text);
+    con.printf("DATE:%-23.23s", t.home_range_text);
 }
 
 // The location's box in light green on blue; a bottom junction shows as a

@@ -96,6 +96,15 @@ TEST(FlowDiagram, TheWholePictureInFortyThreeRows) {
     EXPECT_EQ(r.attr(1, 1), kGrey);
 }
 
+TEST(FlowDiagram, ALongObservatoryLineStopsShortOfTheHomeBox) {
+    // The FRD label is 24 characters; its last one, a blank, would fall on
+    // the HOME box's left side.
+    FlowRun r;
+    std::strcpy(r.t().home_obs_text, " FRD Fredericksburg, VA ");
+    EXPECT_FALSE(r.show(3));
+    EXPECT_EQ(r.text(2, 5, 29), "OBS : FRD Fredericksburg, VA\xBA");
+}
+
 TEST(FlowDiagram, EachLocationHighlightsItsBox) {
     struct Case {
         int location;
