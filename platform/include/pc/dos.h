@@ -126,6 +126,11 @@ public:
     long write(int handle, const void* buf, long n);  // bytes written (short when the disk fills), -1 on error
     long seek(int handle, long offset, int whence);   // new position or -1
     int remove(const std::string& path);              // 0 or -1
+    // Renames (or moves) a file within one drive, as DOS function 56h does:
+    // a name that already exists, in any case, is refused (access_denied),
+    // so replacing a file is remove() then rename(); another drive gives
+    // DosError::other with last_errno() EXDEV. 0 or -1.
+    int rename(const std::string& from, const std::string& to);
     bool exists(const std::string& path);             // a file of that name, any case
     DosError last_error() const { return last_error_; }
     int last_errno() const { return last_errno_; }      // host errno behind DosError::other

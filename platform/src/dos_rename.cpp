@@ -1,0 +1,33 @@
+// DOS function 56h: renaming a file, or moving it to another directory of
+// the same drive.
+#include <cerrno>
+#include <cstdio>
+#include <sys/stat.h>
+
+#include "pc/dos.h"
+
+namespace pc {
+
+int Dos::rename(const std::string& from, const std::string& to) {
+    char from_letter = 0, to_letter = 0;
+    const std::string from_host = resolve(from, &from_letter);
+    if (from_host.empty()) return -1;
+    const std::string to_host = resolve(to, &to_letter);
+    if (to_host.empty()) return -1;
+    if (from_letter != to_letter) {
+        last_errno_ = EXDEV;
+        return fail(DosError::other);
+    }
+    if (drives_.at(from_letter).media == Media::cdrom) return fail(DosError::access_denied);
+
+    struct stat st;
+    if (lstat(from_host.c_str(), &st) != 0) return fail_errno(errno, from_host);
+    if (!S_ISREG(st.st_mode)) return fail(DosError::access_denied);
+    // resolve() found any case variant of the new name, so this is DOS's
+    // refusal of a name in use (the old name itself included).
+    if (lstat(to_host.c_str(), &st) == 0) return fail(DosError::access_denied);
+    if (std::rename(from_host.c_str(), to_host.c_str()) != 0) return fail_errno(errno, to_host);
+    return 0;
+}
+
+} // namespace pc
