@@ -18,6 +18,7 @@ namespace tellux {
 namespace {
 
 constexpr const char* kConfigFile = "VARNO_CD.CFG";
+constexpr const char* kNewConfigFile = "VARNO_CD.$$$";   // the settings being saved
 constexpr int kLineChars = 80;   // a line is read as at most 79 characters
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
@@ -145,8 +146,12 @@ bool save_choice(Tellux& t) {
     }
 }
 
+// The new settings go to a file of their own first; the old VARNO_CD.CFG
+// is replaced only once they are complete, so a full or failing disk leaves
+// it as it was.
 void write_preferences(Tellux& t) {
-    pc::File* f = t.pc.dos.fopen(kConfigFile, "w");
+    auto& dos = t.pc.dos;
+    pc::File* f = dos.fopen(kNewConfigFile, "w");
     if (!f) fatal_exit(t, 126);
     f->printf("wind.textcolor = %d\n", t.wind.textcolor);
     f->printf("wind.bkcolor   = %d\n", t.wind.bkcolor);
@@ -157,8 +162,20 @@ void write_preferences(Tellux& t) {
     f->printf("%s\n", t.startup_picture == 1 ? "enable " : "disable");
     f->puts(t.printer_type == 1 ? "LASER PRINTER" : "DOT_MATRIX PRINTER");
     const bool failed = f->error();
-    // A file cut short by a full disk would lose settings silently.
-    if (t.pc.dos.fclose(f) != 0 || failed) fatal_exit(t, 126);
+    if (dos.fclose(f) != 0 || failed) {
+        dos.remove(kNewConfigFile);
+        fatal_exit(t, 126);
+    }
+    const bool had_old = dos.exists(kConfigFile);
+    if (had_old && dos.remove(kConfigFile) != 0) {
+        dos.remove(kNewConfigFile);
+        fatal_exit(t, 126);
+    }
+    // Once the old file is gone the new one is the only copy: it stays.
+    if (dos.rename(kNewConfigFile, kConfigFile) != 0) {
+        if (!had_old) dos.remove(kNewConfigFile);
+        fatal_exit(t, 126);
+    }
 }
 
 } // namespace

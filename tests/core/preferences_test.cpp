@@ -204,6 +204,8 @@ TEST(PreferencesDialog, SaveWritesEightLines) {
     EXPECT_EQ(p.read_c("VARNO_CD.CFG"),
               "wind.textcolor = 7\r\nwind.bkcolor   = 0\r\nwind.fgborder  = 13\r\nwindo.errorcolor= 13\r\n"
               "output drive = D:\r\nCD-ROM drive = M:\r\nenable \r\nDOT_MATRIX PRINTER");
+    // The old file was replaced, not joined by another.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(p.pc.dir('C')), std::filesystem::directory_iterator()), 1);
 
     // Read back as written.
     p.t().wind.fgborder = 0;
@@ -346,6 +348,20 @@ TEST(PreferencesDialog, SaveThatCannotBeWrittenEndsTheProgram) {
         EXPECT_NE(p.stdout_text().find("File creation error during write of parameter file"), std::string::npos)
             << read_only;
     }
+}
+
+// A disk too full for the new settings keeps the old ones: saving ends the
+// program as before, and the next start finds VARNO_CD.CFG as it was.
+TEST(PreferencesDialog, FullDiskKeepsTheOldFile) {
+    const std::string old_file = "wind.textcolor = 7\r\nwind.bkcolor   = 0\r\n";
+    Prefs p(old_file);
+    p.pc.config.drives['C'].size_bytes = int64_t(old_file.size()) + 80;   // the new file needs ~150
+    p.press({F(3), key::kEnter, key::kDown, key::kEnter});
+    EXPECT_FALSE(p.dialog());
+    EXPECT_TRUE(p.exited());
+    EXPECT_NE(p.stdout_text().find("File creation error during write of parameter file"), std::string::npos);
+    EXPECT_EQ(p.read_c("VARNO_CD.CFG"), old_file);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(p.pc.dir('C')), std::filesystem::directory_iterator()), 1);
 }
 
 } // namespace
