@@ -80,13 +80,23 @@ Config Config::from_environment(std::string* error) {
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         const std::string base = std::string("TELLUX_DRIVE_") + letter;
         const char* dir = env(base);
-        if (!dir || !*dir) continue;
+        const bool mapped = dir && *dir;
+        if (!mapped && letter != 'C') {
+            // Settings of a drive that is not there would otherwise vanish unseen.
+            for (const char* part : {"_MEDIA", "_SIZE", "_LABEL"})
+                if (env(base + part)) note(error, base + part + ": drive " + letter + ": is not mapped (" + base + ")");
+            continue;
+        }
         DriveConfig drive;
         // Fixed now, so that a later change of the working directory moves no drive.
+        // C: is the working directory unless mapped, and takes its other settings either way.
         std::error_code ec;
-        fs::path host = fs::absolute(dir, ec);
-        drive.host_dir = ec ? std::string(dir) : host.lexically_normal().string();
-        if (!fs::is_directory(host, ec))
+        fs::path host = mapped ? fs::absolute(dir, ec) : fs::current_path(ec);
+        if (mapped)
+            drive.host_dir = ec ? std::string(dir) : host.lexically_normal().string();
+        else
+            drive.host_dir = ec ? "." : host.string();
+        if (mapped && !fs::is_directory(host, ec))
             note(error, base + ": no such directory (yet): " + drive.host_dir);
         if (const char* media = env(base + "_MEDIA")) {
             std::string m = media;
@@ -105,11 +115,6 @@ Config Config::from_environment(std::string* error) {
         }
         if (const char* label = env(base + "_LABEL")) drive.label = label;
         config.drives[letter] = drive;
-    }
-    if (!config.drives.count('C')) {
-        std::error_code ec;
-        auto cwd = std::filesystem::current_path(ec);
-        config.drives['C'].host_dir = ec ? "." : cwd.string();
     }
     if (const char* printer = env("TELLUX_PRINTER"); printer && *printer) config.printer = printer;
     if (const char* display = env("TELLUX_DISPLAY"); display && *display) {

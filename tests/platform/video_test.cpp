@@ -109,13 +109,15 @@ TEST(Config, DrivesPrinterAndDisplayComeFromTheEnvironment) {
     setenv("TELLUX_DRIVE_A_SIZE", "362496", 1);
     setenv("TELLUX_DRIVE_B", "/tmp/b", 1);
     setenv("TELLUX_DRIVE_B_MEDIA", "tape", 1);
+    setenv("TELLUX_DRIVE_C_SIZE", "1457664", 1);   // C: stays the working directory
+    setenv("TELLUX_DRIVE_E_SIZE", "1000", 1);      // E: is not mapped
     setenv("TELLUX_PRINTER", "|lpr", 1);
     setenv("TELLUX_DISPLAY", "headless", 1);
     std::string error;
     Config cfg = Config::from_environment(&error);
     for (const char* v : {"TELLUX_DRIVE_L", "TELLUX_DRIVE_L_MEDIA", "TELLUX_DRIVE_L_LABEL", "TELLUX_DRIVE_A",
                           "TELLUX_DRIVE_A_MEDIA", "TELLUX_DRIVE_A_SIZE", "TELLUX_DRIVE_B", "TELLUX_DRIVE_B_MEDIA",
-                          "TELLUX_PRINTER", "TELLUX_DISPLAY"})
+                          "TELLUX_DRIVE_C_SIZE", "TELLUX_DRIVE_E_SIZE", "TELLUX_PRINTER", "TELLUX_DISPLAY"})
         unsetenv(v);
     EXPECT_EQ(cfg.drives.at('L').host_dir, "/media/cd");
     EXPECT_EQ(cfg.drives.at('L').media, Media::cdrom);
@@ -125,6 +127,9 @@ TEST(Config, DrivesPrinterAndDisplayComeFromTheEnvironment) {
     EXPECT_EQ(cfg.drives.at('B').media, Media::fixed); // the bad word is reported and ignored
     EXPECT_NE(error.find("TELLUX_DRIVE_B_MEDIA"), std::string::npos);
     EXPECT_EQ(cfg.drives.at('C').host_dir, std::filesystem::current_path().string());
+    EXPECT_EQ(cfg.drives.at('C').size_bytes, 1457664);
+    EXPECT_FALSE(cfg.drives.count('E'));
+    EXPECT_NE(error.find("TELLUX_DRIVE_E_SIZE"), std::string::npos);
     EXPECT_FALSE(cfg.drives.count('D'));
     EXPECT_EQ(cfg.printer, "|lpr");
     EXPECT_EQ(cfg.display, "headless");
