@@ -113,6 +113,8 @@ int convert_range(Conversion& c) {
 
     read_day(t, 0, -6, *c.day);
     show_header(t);
+    char shown[sizeof t.sel.out_file];
+    std::memcpy(shown, t.sel.out_file, sizeof shown);
 
     int32_t day = t.sel.start - 1;
     cursor_visible(t, 1);
@@ -128,10 +130,12 @@ int convert_range(Conversion& c) {
         if (int r = c.interrupted()) return r;
 
         con.set_foreground(t.wind.fgborder);
-        const int before = handle;
         if (check_disk_space(t, wdc::kDayBytes, handle, 6, c.through) == -1) return -1;
-        if (handle != before) {
-            if (!is_file_handle(handle)) return -1;
+        // A new file on a new disk may get the old handle number back, so
+        // the name tells whether the header must be brought up to date.
+        if (!is_file_handle(handle)) return -1;
+        if (std::strcmp(shown, t.sel.out_file) != 0) {
+            std::memcpy(shown, t.sel.out_file, sizeof shown);
             c.show_file_name();   // the conversion goes on in the new file
         }
         c.progress_window();

@@ -156,6 +156,24 @@ TEST(WdcConversion, RemovableDiskFullContinuesInANewFileOnTheNextDisk) {
     std::filesystem::remove_all(removed);
 }
 
+// The user names the next disk's file: the header says where the days go now.
+TEST(WdcConversion, ANewFileNamedOnTheNextDiskIsShownInTheHeader) {
+    Conversion c(5, 6, [](Session& run) { run.pc.make_drive('A', pc::Media::removable, kDayBytes + 39400); });
+    std::strcpy(c.run.t().sel.output_drive, "A:");
+    std::string header_after_swap;
+    c.run.pc.front.on_present = [&](const pc::Machine& m) {
+        if (pc::screen_text(m, 26, 11, 27) == "PROCESSING JANUARY 06, 1989")
+            header_after_swap = pc::screen_text(m, 1, 2, 30);
+    };
+    c.run.press_on_read({key::kEnter, key::kEnter, ch('n')});   // name, the full-disk dialog, another name
+    for (char k : std::string("A:NEXT.WDC")) c.run.press_on_read({ch(k)});
+    c.run.press_on_read({key::kEnter});
+    EXPECT_EQ(c.convert(), -1);
+    EXPECT_EQ(c.run.read_file('A', "BOU8901A.wdc").size(), size_t(kDayBytes));
+    EXPECT_EQ(c.run.read_file('A', "NEXT.WDC").substr(12, 6), "890106");
+    EXPECT_EQ(header_after_swap, "Writing File A:NEXT.WDC       ");
+}
+
 TEST(WdcConversion, FixedDiskFullStopsAndKeepsBothFiles) {
     Conversion c(5, 9, [](Session& run) { run.pc.make_drive('D', pc::Media::fixed, 100 + 2 * kDayBytes + 39400); });
     std::strcpy(c.run.t().sel.output_drive, "D:");
