@@ -133,8 +133,10 @@ void draw_observatory_info(Tellux& t, int n) {
 } // namespace
 
 void help_screen(Tellux& t, int type, int kind) {
-    // The observatory box over the map is drawn on the graphics screen by
-    // the map itself; there is nothing to show in text.
+    // Type 14 is the observatory box drawn over the map on the graphics
+    // screen, in the graphics library's 8x8 font. That library is not part
+    // of TELLUX yet, so F1 on the map's observatory screen shows nothing
+    // for now; the text screen is never touched by it.
     if (type == 14) return;
     const HelpTopic* topic = find_help_topic(type, kind);
     const bool info = type == 7 && kind >= 0 && kind < kObservatoryCount;
