@@ -50,7 +50,7 @@ struct Tellux {
     Selection sel;
     Wind wind;
 
-    int16_t screen_rows = 25;         // text rows in use; the help screens switch to 43 for a while
+    int16_t screen_rows = 25;         // text rows in use; the flow diagram switches to 43 for a while
     int16_t graphics_available = 0;   // 1 when the EGA/VGA graphics were set up at start-up
     char year_dirs[10][40] = {};
     int16_t year_dir_count = 0;
