@@ -129,11 +129,9 @@ int observatory_menu(Tellux& t, char* obs_text) {
         }
         if (key == keys::ALT_E) fatal_exit(t, 16);
         if (key == keys::ENTER) {
+            mask |= 1 << row;
             // Bay St. Louis has no data for 1985: the menu stays open.
-            if (!(t.sel.year == 1985 && row == 2)) {
-                mask |= 1 << row;
-                break;
-            }
+            if (!(t.sel.year == 1985 && row == 2)) break;
         } else if (key == keys::F1) {
             help_screen(t, 7, row);
         } else if (key == keys::UP) {

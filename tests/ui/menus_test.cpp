@@ -90,7 +90,7 @@ TEST(ObservatoryMenu, BayStLouisIn1985) {
     p.press({key::kEnter, key::kDown, key::kEnter});
     int mask = 0;
     ASSERT_TRUE(p.run([&] { mask = tellux::observatory_menu(t, t.home_obs_text); }));
-    EXPECT_EQ(mask, 1 << 3);
+    EXPECT_EQ(mask, 1 << 2 | 1 << 3);   // every ENTER counts, the refused one too
     EXPECT_STREQ(t.sel.obs_id, "CMO");
     EXPECT_EQ(t.ui.obs_item, 3);
 
