@@ -190,6 +190,7 @@ int Dos::close(int h) {
             f->rpos_ = 0;
         }
     if (handle->fd >= 0) ::close(handle->fd);
+    if (handle->device == DosDevice::printer) printer_.flush(); // the job is out when its file closes
     handles_.erase(h);
     return 0;
 }
