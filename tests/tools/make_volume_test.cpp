@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "make_volume/field_model.h"
 #include "make_volume/record_format.h"
 #include "make_volume/stations.h"
 #include "make_volume/volume_writer.h"
@@ -190,6 +192,56 @@ TEST(MakeVolume, KindexLinesAndConversions) {
     EXPECT_EQ(k_value(ramp.data(), d, 180, 500), 50);
     EXPECT_EQ(k_value(ramp.data(), d, 180, 1000), 30);
     EXPECT_EQ(k_value(h, d, 180, 500), 0);
+}
+
+// What a geophysicist would look for in a mid-latitude year of the solar
+// maximum: K mostly 1-3 with a few quiet and a few very disturbed periods,
+// the great storm of 13 March 1989 at K 8-9 with a main-phase depression of
+// several hundred nT, and a daily variation of tens of nT.
+TEST(MakeVolume, ActivityLooksLikeAnObservatoryYear) {
+    const YearActivity act = make_activity(1, 1989);
+    const StationYear y = simulate_station(act, *find_station("BOU"), 1);
+    int counts[10] = {}, total = 0;
+    for (int doy = 1; doy <= 365; ++doy)
+        for (const int32_t k : day_kvalues(y, doy))
+            if (k < 100) ++counts[k / 10], ++total;
+    ASSERT_GT(total, 2800);
+    const double share13 = double(counts[1] + counts[2] + counts[3]) / total;
+    const double share79 = double(counts[7] + counts[8] + counts[9]) / total;
+    EXPECT_GT(share13, 0.6);
+    EXPECT_GT(counts[0], 0);
+    EXPECT_GT(share79, 0.002);
+    EXPECT_LT(share79, 0.05);
+
+    const int march13 = day_of_year(1989, 3, 13);
+    const auto k = day_kvalues(y, march13);
+    int32_t kmax = 0;
+    for (const int32_t v : k) kmax = std::max(kmax, v < 100 ? v : 0);
+    EXPECT_GE(kmax, 80);
+    EXPECT_GE(ak_value(k.data()), 100);
+
+    // H in tenths of nT: the storm against the quiet days before it.
+    auto h_of = [&](int doy, int minute) { return y.element[0][size_t((doy - 1) * 1440 + minute)]; };
+    int32_t quiet_high = 0, storm_low = kMissingWord;
+    for (int m = 0; m < 1440; ++m) {
+        if (h_of(march13 - 2, m) != kMissingWord) quiet_high = std::max(quiet_high, h_of(march13 - 2, m));
+        for (int doy : {march13, march13 + 1})
+            if (h_of(doy, m) != kMissingWord) storm_low = std::min(storm_low, h_of(doy, m));
+    }
+    EXPECT_GT(quiet_high - storm_low, 3000);
+    EXPECT_LT(quiet_high - storm_low, 15000);
+
+    // The daily range of H on the quietest June day.
+    int best_ak = 1000, quiet_day = 0;
+    for (int doy = day_of_year(1989, 6, 1); doy <= day_of_year(1989, 6, 30); ++doy) {
+        const int ak = ak_value(day_kvalues(y, doy).data());
+        if (ak < best_ak) best_ak = ak, quiet_day = doy;
+    }
+    int32_t lo = kMissingWord, hi = 0;
+    for (int m = 0; m < 1440; ++m)
+        if (h_of(quiet_day, m) != kMissingWord) lo = std::min(lo, h_of(quiet_day, m)), hi = std::max(hi, h_of(quiet_day, m));
+    EXPECT_GT(hi - lo, 100);
+    EXPECT_LT(hi - lo, 1000);
 }
 
 } // namespace

@@ -31,7 +31,7 @@ void add_storm(YearActivity& a, const Storm& s) {
             const double f = double(t - t1) / (t2 - t1);
             ssc = s.ssc_nT * std::exp(-(t - t1) / 90.0);
             dst = s.dst_min_nT * 0.5 * (1 - std::cos(kPi * f));
-            act = depth / 100 * (0.6 + 0.9 * f);
+            act = depth / 100 * (0.8 + 1.2 * f);
         } else {
             const double dt = t - t2;
             dst = s.dst_min_nT * (0.65 * std::exp(-dt / tau) + 0.35 * std::exp(-dt / (4 * tau)));
@@ -64,6 +64,19 @@ void add_substorm(YearActivity& a, Rng& rng, int onset, double strength) {
 
 double lognormal(Rng& rng, double median, double sigma) { return median * std::exp(sigma * rng.normal()); }
 
+// Geomagnetic activity follows the solar cycle: low at the minimum of
+// 1985-1986, rising steeply to the maximum of 1989-1991.
+double solar_cycle_factor(int year) {
+    switch (year) {
+    case 1985: return 0.7;
+    case 1986: return 0.65;
+    case 1987: return 0.8;
+    case 1988: return 1.0;
+    case 1989: return 1.3;
+    default: return 1.0;
+    }
+}
+
 } // namespace
 
 YearActivity make_activity(uint64_t seed, int year) {
@@ -78,13 +91,15 @@ YearActivity make_activity(uint64_t seed, int year) {
 
     // Background level of each day, with a 27-day recurrence of the solar wind.
     const double phase = rng.uniform(0, 2 * kPi);
+    const double cycle = solar_cycle_factor(year);
     for (int d = 0; d < days_in_year(year); ++d) {
-        const double level = std::max(0.0, lognormal(rng, 0.2, 0.85) + 0.1 * std::sin(2 * kPi * d / 27.0 + phase));
+        const double level =
+            std::max(0.0, cycle * (lognormal(rng, 0.4, 0.9) + 0.12 * std::sin(2 * kPi * d / 27.0 + phase)));
         for (int m = 0; m < 1440; ++m) a.activity[d * 1440 + m] = float(level);
     }
 
     // Storms of a solar-maximum year, most moderate, a few intense.
-    const int count = 12 + rng.below(9);
+    const int count = int(std::lround((12 + rng.below(9)) * cycle));
     for (int i = 0; i < count; ++i) {
         Storm s;
         s.onset_minute = rng.below(a.minutes);
@@ -176,11 +191,16 @@ StationYear simulate_station(const YearActivity& act, const Station& st, uint64_
             const int lt = (mm + lt_offset) % 1440;
             const double years = epoch + double(t) / act.minutes;
             const double night = shapes[3][lt];
-            const double bay = act.bay[t] * night;
             const double level = act.activity[t];
+            // South of the oval the bays grow as the oval widens with activity.
+            const double reach = auroral > 0 ? 1.0 : 1.0 + 2.5 * std::min(level, 5.0);
+            const double bay = act.bay[t] * night * reach;
+            // The irregular part saturates in the great storms, most under
+            // the oval, which then lies equatorward of the Alaskan stations.
+            const double busy = level / (1 + level / (auroral > 0 ? 4 : 10));
             // Under the auroral oval the irregular activity belongs to the night side.
             const double side = auroral > 0 ? 0.4 + 0.9 * night : 1.0;
-            const double sigma = st.fluct_nT * side * (0.8 + 2.5 * level + 0.4 * level * level) + auroral * bay;
+            const double sigma = st.fluct_nT * side * (0.3 + 2.0 * busy + 0.5 * busy * busy) + auroral * bay;
             fh = a * fh + b * sigma * rng.normal();
             fd = a * fd + b * 0.7 * sigma * rng.normal();
             fz = a * fz + b * 0.5 * sigma * rng.normal();
