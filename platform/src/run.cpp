@@ -12,6 +12,7 @@
 #include <string>
 
 #include "../frontends/terminal.h"
+#include "../frontends/terminal_keys.h"
 #include "pc/headless.h"
 
 namespace pc {
@@ -41,7 +42,18 @@ int run_program(const std::function<void(Machine&)>& program_main) {
 
     std::unique_ptr<FrontEnd> front;
     if (config.display == "headless") {
-        front = std::make_unique<HeadlessFrontEnd>();
+        auto headless = std::make_unique<HeadlessFrontEnd>();
+        // A scripted run: standard input holds the keys, typed as on a
+        // terminal ("\r" ENTER, ESC, ESC+letter ALT). Each key is taken
+        // when the program looks at the keyboard, and the run ends when
+        // they are used up.
+        if (!isatty(STDIN_FILENO)) {
+            std::vector<term::Input> typed;
+            for (int c; (c = std::getchar()) != EOF;) typed.push_back(term::chr(c));
+            for (uint16_t word : term::decode_batch(typed))
+                if (word != term::kBreakWord) headless->press(word);
+        }
+        front = std::move(headless);
     } else {
         if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
             std::fprintf(stderr, "%s needs a terminal (or TELLUX_DISPLAY=headless).\n", program_name().c_str());
@@ -57,7 +69,10 @@ int run_program(const std::function<void(Machine&)>& program_main) {
         }
     }
 
-    RealClock clock;
+    // Without a display nobody waits for the pauses: virtual time, starting now.
+    RealClock real_clock;
+    VirtualClock virtual_clock(std::time(nullptr));
+    Clock& clock = config.display == "headless" ? static_cast<Clock&>(virtual_clock) : real_clock;
     HostPrinterSink printer(config.printer);
     std::string standard_output;
     std::string internal_error;
