@@ -259,23 +259,34 @@ int select_output_file(Tellux& t, int kind, int spare, int row) {
                 restore_window(t, window);
                 return -1;
             }
+            // A typed name that cannot be made is explained, not dropped
+            // silently: true to enter another name, else the result to return.
+            int result = -1;
+            auto explain_failure = [&] {
+                screen.put_back();
+                const int key = file_error_dialog(t, 1);
+                screen.put_back();
+                restore_window(t, window);
+                if (key == keys::ALT_E) fatal_exit(t, 5);
+                if (t.reports.create_class == CreateClass::access_denied && (is_yes(key) || key == keys::ENTER))
+                    return true;
+                result = key == keys::HOME ? keys::HOME : -1;
+                return false;
+            };
             dos.clear_error();
             if (!dos.exists(typed)) {
                 handle = create_output(t, typed, pc::open_flag::truncate);
                 if (handle < 0) {
-                    // A name that cannot be made is explained, not dropped silently.
-                    screen.put_back();
-                    const int key = file_error_dialog(t, 1);
-                    screen.put_back();
-                    restore_window(t, window);
-                    if (key == keys::ALT_E) fatal_exit(t, 5);
-                    if (t.reports.create_class == CreateClass::access_denied &&
-                        (is_yes(key) || key == keys::ENTER))
-                        continue; // enter another name
-                    return key == keys::HOME ? keys::HOME : -1;
+                    if (explain_failure()) continue;
+                    return result;
                 }
             } else {
                 handle = create_output(t, typed, pc::open_flag::exclusive);
+                if (handle < 0 && t.reports.create_class != CreateClass::exists) {
+                    // Refused for another reason (a read-only drive): nothing to overwrite.
+                    if (explain_failure()) continue;
+                    return result;
+                }
                 if (handle < 0) {
                     screen.put_back();
                     const int key = file_error_dialog(t, 1);
@@ -284,8 +295,11 @@ int select_output_file(Tellux& t, int kind, int spare, int row) {
                     if (key == keys::ALT_E) fatal_exit(t, 5);
                     if (key == -99) {
                         handle = create_output(t, typed, pc::open_flag::truncate);
-                        set_out_file(t, typed);
                         con.set_attribute(text_attr(t));
+                        if (handle < 0) { // a protected file: say so
+                            if (explain_failure()) continue;
+                            return result;
+                        }
                     } else if (is_esc_or_home(key)) {
                         dos.clear_error();
                         return -1;

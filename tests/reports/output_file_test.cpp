@@ -22,8 +22,9 @@ struct Save {
     Session run;
     int result = -1234;
 
-    explicit Save(bool removable_a = false) {
+    explicit Save(bool removable_a = false, bool cdrom_l = false) {
         if (removable_a) run.pc.make_drive('A', pc::Media::removable);
+        if (cdrom_l) run.pc.make_drive('L', pc::Media::cdrom);
         auto& t = run.t();
         std::strcpy(t.sel.obs_id, "BOU");
         t.sel.year = 1986;
@@ -244,6 +245,50 @@ TEST(SelectOutputFile, UnreachableDrives) {
         ASSERT_TRUE(e.select(4));
         EXPECT_EQ(e.result, -1);
         EXPECT_STREQ(e.t().sel.output_drive, "C:");
+    }
+}
+
+TEST(SelectOutputFile, TypedNamesTheDriveRefuses) {
+    // Names that leave the drive, a device, and a name on the read-only CD-ROM
+    // (also one that is there): each is explained; "y" where the dialog offers
+    // another name leads back to the name entry; nothing is made anywhere and
+    // the output drive stays.
+    struct Case {
+        std::string name;
+        std::string shown;
+        uint16_t answer;
+    } cases[] = {
+        {"..\\escape.txt", " user selected output drive. This will   ", key::kEnter},
+        {"c:\\..\\escape.txt", " user selected output drive. This will   ", key::kEnter},
+        {"con", " The  USER  selected filename  was not   ", ch('y')},
+        {"l:new.txt", " The  USER  selected filename  was not   ", ch('y')},
+        {"l:there.txt", " The  USER  selected filename  was not   ", ch('y')},
+    };
+    for (const Case& c : cases) {
+        Save s(false, true);
+        s.run.write_file('L', "THERE.TXT", "cd");
+        s.keys({ch('n')});
+        s.type(c.name + "\r");
+        ASSERT_FALSE(s.select(4)) << c.name;
+        EXPECT_TRUE(s.run.shows(c.shown)) << c.name << "\n" << s.run.dump();
+        Save e(false, true);
+        e.run.write_file('L', "THERE.TXT", "cd");
+        e.keys({ch('n')});
+        e.type(c.name + "\r");
+        e.keys({c.answer});
+        const bool returned = e.select(4);
+        if (c.answer == key::kEnter) {
+            ASSERT_TRUE(returned) << c.name;
+            EXPECT_EQ(e.result, -1);
+        } else {
+            ASSERT_FALSE(returned) << c.name;
+            EXPECT_TRUE(e.run.shows(" Please enter a complete output ")) << c.name << "\n" << e.run.dump();
+        }
+        EXPECT_STREQ(e.t().sel.output_drive, "C:") << c.name;
+        EXPECT_FALSE(fs::exists(e.run.pc.dir('C').parent_path() / "escape.txt"));
+        EXPECT_FALSE(fs::exists(e.run.pc.dir('C').parent_path() / "ESCAPE.TXT"));
+        EXPECT_EQ(e.run.read_file('L', "THERE.TXT"), "cd");
+        EXPECT_FALSE(e.has('L', "NEW.TXT"));
     }
 }
 
