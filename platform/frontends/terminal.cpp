@@ -352,6 +352,16 @@ TerminalFrontEnd::TerminalFrontEnd(TerminalOptions options) : impl_(std::make_un
                                  (type ? type : (std::getenv("TERM") ? std::getenv("TERM") : "(TERM unset)")));
     }
     s.select();
+    // A terminal that cannot place the cursor (TERM=dumb) would show a
+    // scrolling jumble of screens instead of one screen.
+    if (!is_capability(tigetstr("cup"))) {
+        endwin();
+        delscreen(s.screen);
+        s.screen = nullptr;
+        s.remove_signals();
+        throw std::runtime_error(std::string("the terminal type ") + (type ? type : std::getenv("TERM") ? std::getenv("TERM") : "") +
+                                 " cannot place the cursor; a screen terminal (xterm, tmux, linux ...) is needed");
+    }
     if (s.options.rows > 0 && s.options.columns > 0) resize_term(s.options.rows, s.options.columns);
     raw();
     noecho();
