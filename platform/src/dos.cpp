@@ -157,6 +157,10 @@ int Dos::open(const std::string& path, int flags) {
     if (handles_.size() + kFirstFileHandle >= size_t(kHandleLimit)) return fail(DosError::too_many_open);
 
     int oflags = O_CLOEXEC;
+    // resolve() let through only a link that stays inside the drive; a name
+    // that was no link then must not become one that open() follows now.
+    struct stat link_info;
+    if (lstat(host.c_str(), &link_info) != 0 || !S_ISLNK(link_info.st_mode)) oflags |= O_NOFOLLOW;
     oflags |= access == open_flag::read ? O_RDONLY : access == open_flag::write ? O_WRONLY : O_RDWR;
     if (flags & open_flag::create) oflags |= O_CREAT;
     if (flags & open_flag::exclusive) oflags |= O_EXCL;

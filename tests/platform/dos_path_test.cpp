@@ -84,9 +84,15 @@ TEST_F(DosPathTest, SymbolicLinksOutOfTheDriveAreNotFollowed) {
     EXPECT_EQ(dos.open("C:\\LINKDIR\\SECRET.TXT", open_flag::read), -1);
     EXPECT_EQ(dos.open("C:\\LINK.TXT", open_flag::read), -1);
     EXPECT_EQ(dos.open("C:\\DANGLE.TXT", open_flag::write | open_flag::create), -1);
+    EXPECT_EQ(dos.open("C:\\LINKDIR\\NEW.TXT", open_flag::write | open_flag::create), -1);
     EXPECT_FALSE(std::filesystem::exists(outside / "new.txt"));
+    EXPECT_FALSE(std::filesystem::exists(outside / "NEW.TXT"));
+    EXPECT_EQ(dos.remove("C:\\LINKDIR\\SECRET.TXT"), -1);
+    EXPECT_EQ(dos.remove("C:\\LINK.TXT"), -1);
+    EXPECT_TRUE(std::filesystem::exists(outside / "secret.txt"));
     FindData fd;
     EXPECT_EQ(dos.find_first("C:\\LINK*.*", attr::directory, fd), -1);
+    EXPECT_EQ(dos.find_first("C:\\LINKDIR\\*.*", attr::directory, fd), -1);
     // a link that stays inside the drive is an ordinary entry
     std::filesystem::create_symlink(pc.dir('C') / "BOU8603A.oma", pc.dir('C') / "ALIAS.OMA");
     EXPECT_GE(dos.open("C:\\ALIAS.OMA", open_flag::read), 5);
