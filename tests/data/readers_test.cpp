@@ -10,6 +10,7 @@
 
 #include "core/exit_codes.h"
 #include "data/volume_files.h"
+#include "reports/text_modules.h"
 #include "volume_fixture.h"
 
 namespace {
@@ -370,6 +371,84 @@ TEST(MissingFiles, KindexFileMissingAndAltEAtThePopUp) {
     run.press(telluxtest::kAltE);
     EXPECT_FALSE(run.call([&] { tellux::open_kindex_file(t); }));
     EXPECT_NE(run.stdout_text().find(tellux::exit_line(1)), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// A K-index file damaged in the ways a bad copy gives: binary junk, a line
+// of thousands of characters, lines without a day number. The K-index mode
+// still finds each day's line behind them.
+TEST(KindexFile, DamagedFileStillGivesEachDaysLine) {
+    auto line = [](int doy) {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "   %02d-JAN-89  %03d    1.0  2.0  3.0  1.0    2.0  3.0  1.0  2.0       15       9",
+                      doy, doy);
+        return std::string(buf);
+    };
+    std::string file = std::string(78, 'H') + "\r\n" + std::string(78, ' ') + "\r\n" + std::string(78, '=') + "\r\n";
+    file += line(1) + "\r\n";
+    file += "\x01\xff\xfe junk \x7f\x1b[2J\r\n";
+    file += line(2) + "\r\n";
+    file += std::string(5000, 'x') + "\r\n";
+    file += "              no day here\r\n";
+    file += "              -7\r\n";
+    file += line(3) + "\r\n";
+    for (int d = 1; d <= 3; ++d) {
+        SCOPED_TRACE(d);
+        telluxtest::Session run;
+        const fs::path dir = run.pc.make_drive('L');
+        fs::create_directories(dir / "MAG1989/BOU");
+        std::ofstream(dir / "MAG1989/BOU/BOU89K.dka", std::ios::binary) << file;
+        auto& t = run.t();
+        set_range(t, "BOU", 1989, 0, d, 0, d);
+        run.press(pc::key::kEsc);
+        ASSERT_TRUE(run.call([&] {
+            ASSERT_EQ(tellux::open_kindex_file(t), 0);
+            tellux::run_kindex_text(t, 3);
+        }));
+        EXPECT_TRUE(run.shows(line(d).substr(0, 60)));
+    }
+}
+
+// Names of the range that stand for the wrong kind of entry: a year
+// "directory" that is a file is a missing file (the pop-up); a day file or
+// K-index file that is a directory exists but cannot be opened.
+TEST(MissingFiles, EntriesOfTheWrongKind) {
+    struct Case { const char* what; bool kindex; int exit_code; };
+    const Case cases[] = {
+        {"MAG1989 is a file", false, -1},
+        {"MAG1989 is a file", true, -1},
+        {"BOU89JAN.bin is a directory", false, 106},
+        {"BOU89FEB.bin is a directory", false, 107},
+        {"BOU89K.dka is a directory", true, 109},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        telluxtest::Session run;
+        const fs::path dir = run.pc.make_drive('L');
+        if (c.exit_code < 0) {
+            std::ofstream(dir / "MAG1989") << "a file";
+        } else {
+            const fs::path bou = dir / "MAG1989/BOU";
+            fs::create_directories(bou / (c.exit_code == 106 ? "BOU89JAN.bin" : c.exit_code == 107 ? "BOU89FEB.bin" : "BOU89K.dka"));
+            if (c.exit_code == 107) std::ofstream(bou / "BOU89JAN.bin") << "";
+        }
+        auto& t = run.t();
+        set_range(t, "BOU", 1989, 0, 30, 1, 2);
+        run.press(telluxtest::ch(' '));
+        int result = 0;
+        const bool returned =
+            run.call([&] { result = c.kindex ? tellux::open_kindex_file(t) : tellux::open_range_files(t); });
+        if (c.exit_code < 0) {
+            EXPECT_TRUE(returned);
+            EXPECT_EQ(result, -1);
+        } else {
+            EXPECT_FALSE(returned);
+            EXPECT_NE(run.stdout_text().find(tellux::exit_line(c.exit_code)), std::string::npos) << run.stdout_text();
+        }
+    }
 }
 
 } // namespace

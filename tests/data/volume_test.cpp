@@ -127,4 +127,21 @@ TEST(DataVolume, AltEAtTheDrivePromptEndsTheProgram) {
     EXPECT_NE(run.stdout_text().find("STARTUP - Unable to find year directories"), std::string::npos);
 }
 
+TEST(DataVolume, KeysThatAreNoDriveLetterFailTheNextSearch) {
+    telluxtest::Session run;
+    run.pc.make_drive('L');
+    make_dirs(run.pc.make_drive('M'), {"MAG1989"});
+    auto& t = run.t();
+    int prompts = 0;
+    run.pc.front.on_present = [&](const pc::Machine& m) {
+        if (pc::screen_row(m, 8).find(" INPUT DEVICE ERROR ") != std::string::npos) ++prompts;
+    };
+    // A digit, F1 (no character at all), a backslash, a colon, then m.
+    run.press({telluxtest::ch('5'), pc::key::kF1, telluxtest::ch('\\'), telluxtest::ch(':'), telluxtest::ch('m')});
+    ASSERT_TRUE(run.call([&] { tellux::check_data_volume(t, 0); }));
+    EXPECT_GE(prompts, 5);
+    EXPECT_STREQ(t.sel.cdrom_drive, "M:");
+    EXPECT_EQ(years_of(t), (std::vector<std::string>{"MAG1989"}));
+}
+
 } // namespace
