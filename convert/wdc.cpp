@@ -192,12 +192,11 @@ int convert_to_wdc(Tellux& t) {
     t.reports.out_handle = handle;
 
     const int result = convert_range(c);
-    // Every day written so far stays in the file; a file that the disk-space
-    // dialog closed (handle -1) is not touched again.
-    if (t.reports.out_handle >= 0) {
-        t.pc.dos.close(t.reports.out_handle);
-        t.reports.out_handle = -1;
-    }
+    // Every day written so far stays in the file. A file that the disk-space
+    // dialog closed is not touched again; a new name refused there leaves
+    // select_output_file's result (0, -1, HOME) in place of a handle.
+    if (is_file_handle(t.reports.out_handle)) t.pc.dos.close(t.reports.out_handle);
+    t.reports.out_handle = -1;
     if (result < 0 && result != -1) return result;
     if (result == 0) {
         close_all_streams(t);

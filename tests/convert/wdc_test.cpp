@@ -174,6 +174,18 @@ TEST(WdcConversion, ANewFileNamedOnTheNextDiskIsShownInTheHeader) {
     EXPECT_EQ(header_after_swap, "Writing File A:NEXT.WDC       ");
 }
 
+// No new file on the next disk (ESC at its name): the conversion ends there
+// and the full disk's file keeps its days.
+TEST(WdcConversion, NoNewFileOnTheNextDiskEndsTheConversion) {
+    Conversion c(5, 7, [](Session& run) { run.pc.make_drive('A', pc::Media::removable, kDayBytes + 39400); });
+    std::strcpy(c.run.t().sel.output_drive, "A:");
+    c.run.press_on_read({key::kEnter, key::kEnter, key::kEsc});   // name, the full-disk dialog, no new name
+    EXPECT_EQ(c.convert(), -1);
+    EXPECT_EQ(c.run.read_file('A', "BOU8901A.wdc").size(), size_t(kDayBytes));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(c.run.pc.dir('A')), {}), 1);
+    EXPECT_EQ(c.run.t().reports.out_handle, -1);
+}
+
 TEST(WdcConversion, FixedDiskFullStopsAndKeepsBothFiles) {
     Conversion c(5, 9, [](Session& run) { run.pc.make_drive('D', pc::Media::fixed, 100 + 2 * kDayBytes + 39400); });
     std::strcpy(c.run.t().sel.output_drive, "D:");
