@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/fatal_exit.h"
 #include "data/readers.h"
 #include "range_fixture.h"
 #include "reports/one_minute.h"
@@ -247,6 +248,51 @@ TEST(OneMinutePages, PagingThroughElementsDaysAndTheMonthBoundary) {
         EXPECT_EQ(row2.substr(0, c.title.size()), c.title) << c.what;
         EXPECT_NE(row2.find(c.element), std::string::npos) << c.what << ": " << row2;
         EXPECT_EQ(v.row(3).substr(0, 7), c.first_row) << c.what;
+    }
+}
+
+// Leaving for HOME ends the walk and forgets the element; B starts the walk
+// again and keeps it. Either way the next run begins on the first day, even
+// after PgUp had the walk stepping backwards.
+TEST(OneMinutePages, LeavingResetsTheWalkAndBKeepsTheElement) {
+    const uint16_t DN = key::kPgDn, UP = key::kPgUp;
+    struct Case {
+        const char* what;
+        std::vector<uint16_t> keys;
+        int result;
+        int choice_after;
+        const char* element_after;
+    };
+    const std::vector<Case> cases = {
+        {"ESC", {DN, DN, UP, key::kEsc}, -1, 0, " Horizontal"},
+        {"HOME", {DN, DN, UP, key::kHome}, -1, 0, " Horizontal"},
+        {"HOME in the element selection", {DN, DN, UP, telluxtest::ch('c'), key::kHome}, -1, 0, " Horizontal"},
+        {"B", {DN, DN, UP, telluxtest::ch('b')}, 1, 3, "   Vertical"},
+    };
+    for (const Case& c : cases) {
+        Volume v;
+        tellux::Tellux& t = v.t();
+        rangetest::set_range(t, JAN, 30, FEB, 2);
+        t.reports.element_choice = 3;
+        for (uint16_t k : c.keys) v.press(k);
+        int result = 0;
+        ASSERT_TRUE(v.call([&] {
+            tellux::open_range_files(t);
+            result = tellux::run_one_minute_text(t);
+        })) << c.what;
+        EXPECT_EQ(result, c.result) << c.what;
+        EXPECT_EQ(t.reports.element_choice, c.choice_after) << c.what;
+        EXPECT_EQ(t.reports.minute_direction, 0) << c.what;
+        EXPECT_EQ(t.reports.minute_read_flag, 0) << c.what;
+
+        tellux::close_all_streams(t);
+        ASSERT_FALSE(v.call([&] {
+            tellux::open_range_files(t);
+            tellux::run_one_minute_text(t);
+        })) << c.what;
+        const std::string row2 = v.row(2);
+        EXPECT_EQ(row2.substr(0, 42), "Boulder, CO        " + long_date(30) + " day 30") << c.what;
+        EXPECT_NE(row2.find(c.element_after), std::string::npos) << c.what << ": " << row2;
     }
 }
 
