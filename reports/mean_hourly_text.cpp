@@ -208,7 +208,7 @@ bool output_range(Tellux& t, const RangeData& r, bool to_file) {
     pc::File* prn = t.pc.dos.stdprn();
     bool home = false;
     bool aborted = false;
-    std::string through = "no day";
+    std::string through = " No Record Written";   // the dialog's text until a day is in the file
     for (int32_t d = t.sel.start; d <= t.sel.end && !aborted; ++d) {
         const DayText day = format_day(t, r, d, to_file);
         if (to_file) {

@@ -339,18 +339,28 @@ TEST(MeanHourlyText, SavesTheRangeWithCarriageReturnsOnly) {
 
 TEST(MeanHourlyText, FullHardDiskKeepsEveryFinishedDay) {
     const size_t day = day_text(kFirst, true).size();   // every day takes the same bytes
-    Module m([&](pc::TestPc& pc) { pc.make_drive('E', pc::Media::fixed, int64_t(2 * day + 1010)); });
-    std::strcpy(m.t().sel.output_drive, "E:");
-    bool dialog = false;
-    m.front.on_present = [&](pc::Machine& pcm) {
-        for (int r = 1; r <= 25 && !dialog; ++r)
-            dialog = pc::screen_row(pcm, r).find("The Hard Drive that you are using") != std::string::npos;
+    struct Case {
+        int64_t disk;
+        int32_t last_saved;   // kFirst - 1: none
+        std::string through;
+    } cases[] = {
+        {int64_t(2 * day + 1010), kFirst + 1, "(through JANUARY 31, 1989)."},
+        {int64_t(day + 1000), kFirst - 1, "(through  No Record Written)."},
     };
-    m.keys({ch('s'), key::kEnter, key::kEnter});   // ENTER in the dialog: back to HOME
-    ASSERT_TRUE(m.run());
-    EXPECT_EQ(m.result, -1);
-    EXPECT_TRUE(dialog);
-    EXPECT_EQ(m.file('E', "BOU8901A.mva"), saved_range(kFirst, kFirst + 1));
+    for (const Case& c : cases) {
+        Module m([&](pc::TestPc& pc) { pc.make_drive('E', pc::Media::fixed, c.disk); });
+        std::strcpy(m.t().sel.output_drive, "E:");
+        bool dialog = false;
+        m.front.on_present = [&](pc::Machine& pcm) {
+            for (int r = 1; r <= 25 && !dialog; ++r)
+                dialog = pc::screen_row(pcm, r).find("  " + c.through) != std::string::npos;
+        };
+        m.keys({ch('s'), key::kEnter, key::kEnter});   // ENTER in the dialog: back to HOME
+        ASSERT_TRUE(m.run());
+        EXPECT_EQ(m.result, -1);
+        EXPECT_TRUE(dialog) << c.through;
+        EXPECT_EQ(m.file('E', "BOU8901A.mva"), c.last_saved < kFirst ? "" : saved_range(kFirst, c.last_saved));
+    }
 }
 
 TEST(MeanHourlyText, FullRemovableDiskGoesOnInANewFileOnTheNextDisk) {
