@@ -2,6 +2,7 @@
 // colours, and the printed and saved table, byte for byte.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,32 @@ TEST(KindexOutput, SavedFileBeginsWithTheOrganisationLines) {
     const std::string want = dos_text("                         QUENDRA\n                     VARNO\n" + table(5, 9));
     EXPECT_EQ(v.read_file('C', "BOU8901A.dka"), want);
     EXPECT_EQ(v.t().reports.out_stream, nullptr);
+}
+
+// A disk too full for the table: the dialog names no record; on a hard disk
+// the save stops with an empty file, on a floppy it goes on in a new file.
+TEST(KindexOutput, FullDiskIsReportedAndAFloppyGoesOnInANewFile) {
+    for (bool floppy : {false, true}) {
+        KVolume v;
+        const char drive = floppy ? 'A' : 'C';
+        v.pc.make_drive(drive, floppy ? pc::Media::removable : pc::Media::fixed, 1500);
+        if (floppy) std::strcpy(v.t().sel.output_drive, "A:");
+        v.press({ch('s'), key::kEnter});
+        v.press_on_read({key::kEnter}); // at the disk-full dialog
+        if (floppy) {
+            v.press(ch('n'));
+            v.type("c:rest.dka\r");
+        }
+        v.run(5, 9);
+        EXPECT_TRUE(v.pc.front.script_done) << floppy;
+        EXPECT_EQ(v.read_file(drive, "BOU8901A.dka"), "") << floppy;
+        if (floppy) {
+            EXPECT_EQ(v.read_file('C', "REST.DKA"),
+                      dos_text("                         QUENDRA\n                     VARNO\n" + table(5, 9)));
+        }
+        EXPECT_EQ(v.t().reports.out_stream, nullptr) << floppy;
+        EXPECT_EQ(v.line_on_row(8), day_line(5)) << floppy << ": the range is shown again";
+    }
 }
 
 TEST(KindexOutput, PrintedPageOnBothPrinters) {
