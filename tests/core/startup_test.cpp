@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "core/main_loop.h"
 #include "tellux_test.h"
@@ -108,6 +109,46 @@ TEST(MainLoop, AMissingDataFileLeadsBackToHomeWithoutTheModule) {
         EXPECT_EQ(result, -1) << mode;
         EXPECT_TRUE(std::filesystem::is_empty(run.pc.dir('C'))) << mode;   // no output file was asked for
     }
+}
+
+// A module that asks to be run again (1, after a new date range) is run
+// again at once for the new range, without the HOME screen between.
+TEST(MainLoop, TextModuleAskingToRunAgainShowsTheNewRange) {
+    Session run;
+    ASSERT_TRUE(run.add_volume({1989}, {"BOU"}, {1}));
+    run.select(1989, "BOU", "Boulder, CO", 0, 5, 0, 5);
+    std::vector<std::string> headings;   // the day pages' first lines, as they came
+    run.pc.front.on_present = [&](const pc::Machine& m) {
+        const std::string row = pc::screen_row(m, 2).substr(0, 34);
+        if (row.find(" day ") != std::string::npos && (headings.empty() || headings.back() != row)) headings.push_back(row);
+    };
+    run.press_on_read({ch('d'), ch('a'), key::kLeft, key::kEnter, key::kEnter});   // 1 to 1 January
+    run.press_on_read({key::kEsc});
+    int result = 99;
+    ASSERT_TRUE(run.call([&] { result = tellux::run_text_mode(run.t(), 4); })) << run.dump();
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(run.t().sel.start, 1989001);
+    EXPECT_EQ(headings, (std::vector<std::string>{"Boulder, CO JANUARY 05, 1989 day 5",
+                                                  "Boulder, CO JANUARY 01, 1989 day 1"}));
+}
+
+// The K-index mode reads the year's K-index file only: no day-record file
+// is open while its module runs.
+TEST(MainLoop, KindexModeOpensOnlyTheKindexFile) {
+    Session run;
+    ASSERT_TRUE(run.add_volume({1989}, {"BOU"}, {1}));
+    run.select(1989, "BOU", "Boulder, CO", 0, 5, 0, 5);
+    bool kindex_open = false, day_file_open = false;
+    run.pc.front.on_present = [&](const pc::Machine&) {
+        kindex_open = kindex_open || run.t().data.kindex_stream != nullptr;
+        day_file_open = day_file_open || run.t().data.data_stream[0] != nullptr || run.t().data.data_stream[1] != nullptr;
+    };
+    run.press_on_read({key::kEsc});
+    int result = 99;
+    ASSERT_TRUE(run.call([&] { result = tellux::run_text_mode(run.t(), 3); })) << run.dump();
+    EXPECT_EQ(result, -1);
+    EXPECT_TRUE(kindex_open);
+    EXPECT_FALSE(day_file_open);
 }
 
 } // namespace
