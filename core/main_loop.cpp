@@ -46,8 +46,12 @@ void reselect_for_conversion(Tellux& t, int result) {
         t.wind.left = 14;
         observatory_menu(t, t.home_obs_text);
     } else if (result == -3) {
+        // ESC in the day box goes back to the month list over the
+        // interrupted conversion's screen.
+        ScreenSave screen;
+        save_screen(t, screen);
         t.wind.left = 30;
-        while (select_date_range(t, t.home_range_text) == 1) clear_body(t);
+        while (select_date_range(t, t.home_range_text) == 1) restore_screen(t, screen);
     }
     close_all_streams(t);
 }
