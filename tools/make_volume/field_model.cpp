@@ -182,10 +182,12 @@ StationYear simulate_station(const YearActivity& act, const Station& st, uint64_
     double fh = 0, fd = 0, fz = 0;
     const double auroral = std::fabs(st.bay_h) > 0.2 ? 0.12 : 0.0;
 
+    // The daily variation is half as large again at the solar maximum.
+    const double sq_cycle = 0.4 + 0.6 * solar_cycle_factor(act.year);
     double h_sum = 0;
     for (int d = 0; d < days; ++d) {
         const double season = 1 + 0.45 * std::cos(2 * kPi * (d + 1 - 172) / 365.25);
-        const double sq_day = season * std::exp(0.22 * rng.normal());
+        const double sq_day = sq_cycle * season * std::exp(0.22 * rng.normal());
         for (int mm = 0; mm < 1440; ++mm) {
             const int t = d * 1440 + mm;
             const int lt = (mm + lt_offset) % 1440;
