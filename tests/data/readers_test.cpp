@@ -169,6 +169,18 @@ TEST(ReadDayErrors, TruncatedFileEndsWithReadingFile) {
     EXPECT_NE(run.stdout_text().find("reading file"), std::string::npos);
 }
 
+TEST(ReadDayErrors, TruncatedFileEndsTheMeanHourlyCollection) {
+    telluxtest::Session run;
+    const fs::path dir = copy_volume(run);
+    fs::resize_file(dir / "MAG1989/BOU/BOU89AUG.bin", 3 * tellux::kDayBytes + 23104 + 200);   // 4 August cut short
+    auto& t = run.t();
+    set_range(t, "BOU", 1989, 6, 20, 7, 10);
+    std::vector<int32_t> hourly(tellux::kHourlySlots), daily(tellux::kDailySlots);
+    EXPECT_FALSE(run.call([&] { tellux::read_hourly_range(t, 0, daily.data(), hourly.data()); }));
+    EXPECT_NE(run.stdout_text().find(tellux::exit_line(115)), std::string::npos) << run.stdout_text();
+    EXPECT_EQ(hourly[2992 + 2 * 24], record_of(dir / "MAG1989/BOU/BOU89AUG.bin", 2).hour(0, 0));   // 3 August read
+}
+
 TEST(ReadDayErrors, UnknownDirectionIsFatal) {
     telluxtest::Session run;
     map_shared_volume(run);
