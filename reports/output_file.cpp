@@ -120,6 +120,19 @@ bool generate_unique(Tellux& t, int kind, char& letter, std::string& name, int& 
     return handle >= 0;
 }
 
+// The confirmation of a generated name; the key read.
+int confirm_generated(Tellux& t, int row, const std::string& name) {
+    auto& con = t.pc.console;
+    cursor_visible(t, 1);
+    frame_window(t, " OUTPUT FILE SELECTION ", " ESC to Abort ", 21, row, 39, 5);
+    drop_shadow(t, 21, row, 38, 5, 0, 0);
+    con.set_foreground(t.wind.fgborder);
+    con.printf(" %s\r\n", name.c_str());
+    con.set_foreground(t.wind.textcolor);
+    con.print(" Is the   computer generated   output\r\n filename. Is this acceptable ? [y]/n\r\n >y\b");
+    return read_key(t);
+}
+
 // The name entry dialog. True with a complete name, false on ESC or HOME.
 bool enter_name(Tellux& t, int row, std::string& typed) {
     auto& con = t.pc.console;
@@ -212,28 +225,21 @@ int select_output_file(Tellux& t, int kind, int spare, int row) {
             return 1;
         }
         screen.put_back();
+        int answer = 'n'; // no generated name to confirm: straight to the name entry
         if (!created) {
             const int key = file_error_dialog(t, 0);
             screen.put_back();
             restore_window(t, window);
             if (is_esc_or_home(key)) return keys::HOME;
             if (key == keys::ALT_E) fatal_exit(t, 3);
+            // "y" asked to enter a path\name; the refused name is not offered again.
             if (!(is_yes(key) && t.reports.create_class == CreateClass::access_denied)) return 0;
-        }
-
-        // Confirmation of the generated name.
-        cursor_visible(t, 1);
-        frame_window(t, " OUTPUT FILE SELECTION ", " ESC to Abort ", 21, row, 39, 5);
-        drop_shadow(t, 21, row, 38, 5, 0, 0);
-        con.set_foreground(t.wind.fgborder);
-        con.printf(" %s\r\n", name.c_str());
-        con.set_foreground(t.wind.textcolor);
-        con.print(" Is the   computer generated   output\r\n filename. Is this acceptable ? [y]/n\r\n >y\b");
-        const int answer = read_key(t);
-        screen.put_back();
-        restore_window(t, window);
-        if (created) { // it only reserved the name
-            dos.close(handle);
+            cursor_visible(t, 1);
+        } else {
+            answer = confirm_generated(t, row, name);
+            screen.put_back();
+            restore_window(t, window);
+            dos.close(handle); // it only reserved the name
             dos.remove(name);
         }
         if (is_yes(answer) || answer == keys::ENTER) {

@@ -248,6 +248,23 @@ TEST(SelectOutputFile, UnreachableDrives) {
     }
 }
 
+TEST(SelectOutputFile, RefusedGeneratedNamesLeadToTheNameEntry) {
+    // An output drive that takes no file (the CD-ROM): "y" in the dialog
+    // asks for a typed name, which is then created.
+    Save s(false, true);
+    std::strcpy(s.t().sel.output_drive, "L:");
+    ASSERT_FALSE(s.select(4));
+    EXPECT_TRUE(s.run.shows(" UNIQUE filename. Would you like to enter")) << s.run.dump();
+    Save e(false, true);
+    std::strcpy(e.t().sel.output_drive, "L:");
+    e.keys({ch('y')});
+    e.type("c:x.txt\r");
+    ASSERT_TRUE(e.select(4));
+    EXPECT_GT(e.result, 4);
+    EXPECT_TRUE(e.has('C', "X.TXT"));
+    EXPECT_STREQ(e.t().sel.output_drive, "C:");
+}
+
 TEST(SelectOutputFile, TypedNamesTheDriveRefuses) {
     // Names that leave the drive, a device, and a name on the read-only CD-ROM
     // (also one that is there): each is explained; "y" where the dialog offers
