@@ -84,7 +84,7 @@ void show_header(Tellux& t) {
 
 // A day that did not reach the disk whole ends the conversion: the file
 // keeps the days written before it, and the user is told which they are.
-void report_write_failure(Tellux& t, const char* last_complete, const char* failed_day, bool partly) {
+void report_write_failure(Tellux& t, const char* last_complete, const char* failed_day, bool partly, bool first_day) {
     auto& con = t.pc.console;
     ScreenSave saved;
     save_screen(t, saved);
@@ -92,10 +92,13 @@ void report_write_failure(Tellux& t, const char* last_complete, const char* fail
     drop_shadow(t, 18, 8, 43, 8, 0, 0);
     frame_window(t, " OUTPUT FILE WRITE ERROR ", " Press \"ENTER\" ", 18, 8, 44, 8);
     con.set_foreground(t.wind.errorcolor);
-    con.printf("\a The day %s could not be\r\n written completely. The conversion has\r\n"
-               " stopped. The output file holds all days\r\n through %s%s\r\n\r\n"
-               " Check the output disk and try again.",
-               failed_day, last_complete, partly ? ",\r\n followed by part of the day that failed." : ".");
+    con.printf("\a The day %s could not be\r\n written completely. The conversion has\r\n", failed_day);
+    if (first_day)
+        con.printf(" stopped. The output file holds no whole\r\n day%s", partly ? ", only part of the day that failed." : ".");
+    else
+        con.printf(" stopped. The output file holds all days\r\n through %s%s", last_complete,
+                   partly ? ",\r\n followed by part of the day that failed." : ".");
+    con.print("\r\n\r\n Check the output disk and try again.");
     for (;;) {
         const uint16_t key = read_key(t);
         if (key == keys::ALT_E) fatal_exit(t, 24);
@@ -167,7 +170,7 @@ int convert_range(Conversion& c) {
         con.print("\rWRITING    ");
         const long written = t.pc.dos.write(handle, c.out.get(), wdc::kDayBytes);
         if (written != wdc::kDayBytes) {
-            report_write_failure(t, last_complete, c.through, written > 0);
+            report_write_failure(t, last_complete, c.through, written > 0, done == 0);
             return -1;
         }
         con.print("\rWRITTEN    \r\n");

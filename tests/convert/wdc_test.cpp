@@ -200,25 +200,38 @@ TEST(WdcConversion, FixedDiskFullStopsAndKeepsBothFiles) {
 }
 
 TEST(WdcConversion, ADayThatDoesNotReachTheDiskWholeEndsTheConversion) {
-    Conversion c(5, 9, [](Session& run) { run.pc.make_drive('D', pc::Media::fixed, 10 * kDayBytes); });
-    std::strcpy(c.run.t().sel.output_drive, "D:");
-    bool filled = false, told = false;
-    c.run.pc.front.on_present = [&](const pc::Machine& m) {
-        // Another program takes the disk while the second day is prepared.
-        if (!filled && pc::screen_text(m, 26, 11, 27) == "PROCESSING JANUARY 06, 1989") {
-            filled = true;
-            c.run.write_file('D', "OTHER.DAT", std::string(size_t(10 * kDayBytes - kDayBytes - 1000), 'x'));
-        }
-        for (int row = 8; row <= 16; ++row)
-            if (pc::screen_row(m, row).find("through JANUARY 05, 1989,") != std::string::npos) told = true;
+    const struct {
+        const char* failing;   // the day whose write finds the disk taken
+        const char* told;      // what the message says the file holds
+        int whole_days;
+    } cases[] = {
+        {"PROCESSING JANUARY 06, 1989", "through JANUARY 05, 1989,", 1},
+        {"PROCESSING JANUARY 05, 1989", "no whole", 0},
     };
-    c.run.press_on_read({key::kEnter, key::kEnter});
-    EXPECT_EQ(c.convert(), -1);
-    EXPECT_TRUE(filled);
-    EXPECT_TRUE(told);
-    const std::string file = c.run.read_file('D', "BOU8901A.wdc");
-    EXPECT_EQ(file.size(), size_t(kDayBytes + 1000));   // day 5 whole, what fitted of day 6
-    EXPECT_EQ(record(file, 95).substr(12, 9), "890105Z23");
+    for (const auto& k : cases) {
+        Conversion c(5, 9, [](Session& run) { run.pc.make_drive('D', pc::Media::fixed, 10 * kDayBytes); });
+        std::strcpy(c.run.t().sel.output_drive, "D:");
+        bool filled = false, told = false;
+        c.run.pc.front.on_present = [&](const pc::Machine& m) {
+            // Another program takes the disk, all but 1000 bytes, while the day is prepared.
+            if (!filled && pc::screen_text(m, 26, 10 + k.whole_days, 27) == k.failing) {
+                filled = true;
+                const size_t used = size_t(k.whole_days) * kDayBytes;
+                c.run.write_file('D', "OTHER.DAT", std::string(size_t(10 * kDayBytes) - used - 1000, 'x'));
+            }
+            for (int row = 8; row <= 16; ++row)
+                if (pc::screen_row(m, row).find(k.told) != std::string::npos) told = true;
+        };
+        c.run.press_on_read({key::kEnter, key::kEnter});
+        EXPECT_EQ(c.convert(), -1) << k.failing;
+        EXPECT_TRUE(filled) << k.failing;
+        EXPECT_TRUE(told) << k.failing;
+        const std::string file = c.run.read_file('D', "BOU8901A.wdc");
+        EXPECT_EQ(file.size(), size_t(k.whole_days * kDayBytes + 1000)) << k.failing;   // what fitted of the failing day
+        if (k.whole_days == 1) {
+            EXPECT_EQ(record(file, 95).substr(12, 9), "890105Z23");
+        }
+    }
 }
 
 // run_text_mode takes the user where the interrupt dialog said, then
