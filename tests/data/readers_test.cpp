@@ -260,7 +260,10 @@ TEST(ReadHourlyRange, StartDayOffsetsTheBlocksAndTheWaitBoxShows) {
     run.pc.front.on_present = [&](const pc::Machine& m) {
         if (pc::screen_text(m, 24, 7, 33) == "  RETRIEVING MEAN HOURLY VALUES  " &&
             pc::screen_text(m, 24, 9, 33) == "          PLEASE WAIT            " &&
-            pc::screen_text(m, 23, 6, 1) == "\xC9" && pc::screen_text(m, 57, 12, 1) == "\xBC")
+            pc::screen_text(m, 23, 6, 1) == "\xC9" && pc::screen_text(m, 57, 12, 1) == "\xBC" &&
+            m.text.cursor_col == 45 && m.text.cursor_row == 9 &&
+            m.text.at(57, 12).attr == t.wind.bkborder * 16 + t.wind.fgborder &&
+            (m.text.at(26, 7).attr & 15) == t.wind.errorcolor)
             box_seen = true;
     };
     std::vector<int32_t> hourly(tellux::kHourlySlots), daily(tellux::kDailySlots);

@@ -120,8 +120,14 @@ TEST(DataVolume, AltEAtTheDrivePromptEndsTheProgram) {
     telluxtest::Session run;
     run.pc.make_drive('L');
     auto& t = run.t();
+    bool at_preferences_position = false;   // called from the preferences: column 40, row 9
+    run.pc.front.on_present = [&](const pc::Machine& m) {
+        if (pc::screen_text(m, 40, 9, 1) == "\xC9" && pc::screen_row(m, 9).find(" INPUT DEVICE ERROR ") != std::string::npos)
+            at_preferences_position = true;
+    };
     run.press(telluxtest::kAltE);
     EXPECT_FALSE(run.call([&] { tellux::check_data_volume(t, 1); }));
+    EXPECT_TRUE(at_preferences_position);
     EXPECT_TRUE(run.exited());
     EXPECT_NE(run.stdout_text().find(tellux::exit_line(0)), std::string::npos);
     EXPECT_NE(run.stdout_text().find("STARTUP - Unable to find year directories"), std::string::npos);
