@@ -21,6 +21,18 @@
 
 namespace tellux {
 
+namespace {
+
+// "%7ld" or "% 7ld" of a value; a value too wide for its column (only in a
+// damaged record) is starred, so that the line stays on its screen row.
+void print_value7(pc::Console& con, const char* format, int32_t v) {
+    char text[24];
+    const int n = std::snprintf(text, sizeof text, format, long(v));
+    con.print(n > 7 ? "*******" : text);
+}
+
+} // namespace
+
 void show_minute_hour(Tellux& t, int& minute, int heading_colour, int missing_colour, int text_colour,
                       const int32_t* hourly_mean, const int32_t*& values, int last_row) {
     auto& con = t.pc.console;
@@ -33,7 +45,8 @@ void show_minute_hour(Tellux& t, int& minute, int heading_colour, int missing_co
             con.move_to(72, con.where_y());
             const int32_t mean = hourly_mean[minute / 60];
             if (mean == kMissing) con.set_foreground(missing_colour);
-            con.printf("%7ld\n\r", long(mean));
+            print_value7(con, "%7ld", mean);
+            con.print("\n\r");
             con.set_foreground(text_colour);
             con.print("  Min 01");
         } else {
@@ -41,7 +54,7 @@ void show_minute_hour(Tellux& t, int& minute, int heading_colour, int missing_co
         }
         for (int i = 0; i < 10; ++i) {
             con.set_foreground(values[i] == kMissing ? missing_colour : text_colour);
-            con.printf("% 7ld", long(values[i]));
+            print_value7(con, "% 7ld", values[i]);
         }
         con.set_foreground(text_colour);
         values += 10;

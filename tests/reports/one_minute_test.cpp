@@ -347,6 +347,32 @@ TEST(OneMinutePages, MissingValueAndMeanOnTheFirstPage) {
     EXPECT_EQ(z.attr(78, 3), 8 + 16 * 7);
 }
 
+// A damaged record: values too wide for their columns are starred on the
+// page, so that every line keeps its row.
+TEST(OneMinutePages, ValuesTooWideAreStarredInTheirColumns) {
+    telluxtest::Run v;
+    const auto l = v.pc.make_drive('L', pc::Media::cdrom);
+    rangetest::write_month(l, JAN, [](tellux::DayRecord& d) {
+        d.w[tellux::word::minutes + 2] = 123456789;
+        d.w[tellux::word::hourly] = -2147483647;
+    });
+    tellux::Tellux& t = v.t();
+    rangetest::set_range(t, JAN, 31, JAN, 31);
+    t.reports.element_choice = 1;
+    ASSERT_FALSE(v.call([&] {
+        tellux::open_range_files(t);
+        tellux::run_one_minute_text(t);
+    }));
+    EXPECT_EQ(v.text(52, 3, 27), "Mean Hourly Value = *******");
+    EXPECT_EQ(v.row(4), "  Min 01" + seven(minute_value(31, 0, 0)) + seven(minute_value(31, 0, 1)) + "*******" +
+                            [] {
+                                std::string rest;
+                                for (int m = 3; m < 10; ++m) rest += seven(minute_value(31, 0, m));
+                                return rest;
+                            }() + "  ");
+    EXPECT_EQ(v.text(1, 5, 8), "      11");
+}
+
 // ESC ends the save, ALT-E the program: either way the file keeps the
 // complete days and nothing of the day being put together.
 TEST(OneMinuteSave, EscOrAltEInTheMiddleOfADayKeepsTheCompleteDays) {
