@@ -75,8 +75,16 @@ void check_data_volume(Tellux& t, int called_from_preferences) {
             frame_window(t, " INPUT DEVICE ERROR ", " ALT E to exit ", 20, 8, 35, 6);
         }
         cursor_visible(t, 1);
-        con.print(" TELLUX  was unable  to find  the \r\n proper file directories! Please \r\n"
-                  " enter a  new Input Drive letter \r\n (CD_ROM device). (eg. M)\r\n >");
+        // The first line fills the interior exactly; the console wraps there, and a line
+        // end after it would scroll that line out of the window. Place each line instead.
+        static const char* const kPrompt[] = {" TELLUX  was unable  to find  the ",
+                                              " proper file directories! Please ",
+                                              " enter a  new Input Drive letter ",
+                                              " (CD_ROM device). (eg. M)", " >"};
+        for (int row = 0; row < 5; ++row) {
+            con.move_to(1, row + 1);
+            con.print(kPrompt[row]);
+        }
         const uint16_t key = read_key(t);
         if (key == keys::ALT_E) fatal_exit(t, 0);
         t.sel.cdrom_drive[0] = char(std::toupper(key & 0xFF));

@@ -105,7 +105,9 @@ TEST(DataVolume, AnotherDriveLetterIsAskedForUntilYearsAreFound) {
         if (pc::screen_row(m, 8).find(" INPUT DEVICE ERROR ") != std::string::npos) {
             asked = true;
             asked_at_start_position = pc::screen_text(m, 20, 8, 1) == "\xC9" &&
-                                      pc::screen_row(m, 10).find("proper file directories! Please") != std::string::npos;
+                                      pc::screen_text(m, 21, 9, 34) == " TELLUX  was unable  to find  the " &&
+                                      pc::screen_row(m, 10).find("proper file directories! Please") != std::string::npos &&
+                                      pc::screen_text(m, 21, 13, 2) == " >";
         }
     };
     run.press({telluxtest::ch('q'), telluxtest::ch('m')});   // Q: does not exist, then M:
