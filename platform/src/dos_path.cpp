@@ -1,5 +1,6 @@
 // DOS paths onto host directories: drive letters, both separators, names
 // matched without regard to case, and nothing outside the drive's directory.
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <string>
@@ -132,6 +133,20 @@ std::string Dos::resolve(const std::string& dos_path, char* drive_letter) {
         // DOS drops the dots that end a name ("DATA." is DATA).
         std::string name = c;
         while (name.size() > 1 && name.back() == '.') name.pop_back();
+        // and keeps eight characters of a name and three of its extension
+        // ("REPORTFORJAN.TEXT" is REPORTFO.TEX); a second dot is no name.
+        if (const size_t dot = name.find('.'); dot != 0 && name != ".") {
+            std::string base = name.substr(0, std::min<size_t>(dot, 8));
+            if (dot != std::string::npos) {
+                const std::string ext = name.substr(dot + 1);
+                if (ext.find('.') != std::string::npos) {
+                    fail(DosError::path_not_found);
+                    return {};
+                }
+                base += "." + ext.substr(0, 3);
+            }
+            name = base;
+        }
         if (!valid_dos_name(name) || name == ".") {
             fail(DosError::path_not_found);
             return {};

@@ -35,6 +35,9 @@ TEST_F(DosFileTest, ExclusiveCreateFailsOnAnyCaseVariant) {
     EXPECT_EQ(dos.close(h), 0);
     EXPECT_EQ(read_host_file(c / "bou8603a.oma"), "new");
     EXPECT_FALSE(std::filesystem::exists(c / "BOU8603A.OMA"));
+    // A longer name is the same DOS name.
+    EXPECT_EQ(dos.open("C:\\BOU8603ALONG.OMA", open_flag::write | open_flag::create | open_flag::exclusive), -1);
+    EXPECT_EQ(dos.last_error(), DosError::exists);
     // A fresh name is made as spelled.
     h = dos.open("C:\\BOU8603B.OMA", open_flag::write | open_flag::create | open_flag::exclusive);
     EXPECT_GE(h, 5);

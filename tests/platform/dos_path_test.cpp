@@ -35,6 +35,10 @@ TEST_F(DosPathTest, NamesResolveWithoutRegardToCase) {
         {"\\BOU8603A.OMA", (pc.dir('C') / "BOU8603A.oma").string()},
         {"BOU8603A.OMA", (pc.dir('C') / "BOU8603A.oma").string()},
         {"C:\\DATA.", (pc.dir('C') / "DATA").string()},
+        // DOS keeps 8 + 3 characters of a name
+        {"C:\\BOU8603AXYZ.OMAX", (pc.dir('C') / "BOU8603A.oma").string()},
+        {"L:\\MAG1989\\BOU\\BOU89JANUARY.BINARY", bin},
+        {"C:\\REPORTFORJAN.TEXT", (pc.dir('C') / "REPORTFO.TEX").string()},
         // what does not exist keeps the spelling given
         {"L:\\MAG1989\\BOU\\NEW.txt", (lroot / "mag1989" / "BOU" / "NEW.txt").string()},
         {"C:\\NoDir\\File.X", (pc.dir('C') / "NoDir" / "File.X").string()},
@@ -61,6 +65,7 @@ TEST_F(DosPathTest, RefusedPathsAndDrives) {
         {"C:\\a*b", DosError::path_not_found},
         {"C:\\a\x01" "b", DosError::path_not_found},
         {"C:\\a:b", DosError::path_not_found},
+        {"C:\\A.B.C", DosError::path_not_found},
     };
     for (const auto& c : cases) {
         dos.clear_error();
