@@ -94,6 +94,9 @@ int run_program(const std::function<void(Machine&)>& program_main) {
     }
     front->restore();
     write_all(stdout, standard_output);
+    printer.close();
+    if (!printer.problem().empty())
+        std::fprintf(stderr, "%s: printer output lost: %s\n", program_name().c_str(), printer.problem().c_str());
     report_settings();
     if (!internal_error.empty()) {
         std::fprintf(stderr, "%s: internal error: %s\n", program_name().c_str(), internal_error.c_str());

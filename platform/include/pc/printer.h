@@ -22,9 +22,14 @@ public:
     ~HostPrinterSink() override;
     void write(const uint8_t* data, size_t n) override;
     void flush() override;
+    void close();   // ends the file or the command's input; the destructor does it too
+    // What went wrong on the host side, if anything ("cannot open ...");
+    // the PC's printer never says, so the entry helper tells the user.
+    const std::string& problem() const { return problem_; }
 
 private:
     std::string target_;
+    std::string problem_;
     void* fp_ = nullptr; // FILE*, opened on the first byte
     bool pipe_ = false;
 };
