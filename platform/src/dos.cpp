@@ -231,6 +231,25 @@ int64_t Dos::drive_used_bytes(char letter) {
     return used;
 }
 
+// A write of no bytes sets the file's end at the current position, as DOS
+// function 40h does with CX = 0: a file cut back loses what lay beyond, one
+// that is extended (after a seek past its end) grows with zeros, which a
+// drive with a capacity must have room for. 0, or -1 with the error class.
+long Dos::cut_at_position(Handle& handle) {
+    const DriveConfig& drive = drives_.at(handle.drive);
+    if (drive.media == Media::cdrom) return fail(DosError::access_denied);
+    struct stat st;
+    if (fstat(handle.fd, &st) != 0) return fail_errno(errno, "");
+    const off_t pos = ::lseek(handle.fd, 0, SEEK_CUR);
+    if (pos < 0) return fail_errno(errno, "");
+    if (drive.size_bytes >= 0 && pos > st.st_size) {
+        const int64_t room = std::max<int64_t>(0, drive.size_bytes - drive_used_bytes(handle.drive));
+        if (int64_t(pos - st.st_size) > room) return fail(DosError::disk_full);
+    }
+    if (::ftruncate(handle.fd, pos) != 0) return fail_errno(errno, "");
+    return 0;
+}
+
 // Writes what fits: a drive with a capacity takes bytes only up to it, the
 // host's own disk up to its end. A short count with DosError::disk_full.
 long Dos::raw_write(int h, const void* buf, long n) {
@@ -246,6 +265,7 @@ long Dos::raw_write(int h, const void* buf, long n) {
         return n;
     }
     if (handle->device == DosDevice::null) return n;
+    if (n == 0) return cut_at_position(*handle);
     if (handle->append) ::lseek(handle->fd, 0, SEEK_END);
 
     long allowed = n;

@@ -184,6 +184,16 @@ int File::flush() {
     return ok ? 0 : EOF;
 }
 
+void File::discard_buffer() {
+    wbuf_.clear();
+    writing_ = false;
+    rbuf_.clear();
+    rpos_ = 0;
+    reading_ = false;
+    error_ = false;
+    eof_ = false;
+}
+
 long File::tell() {
     if (!open_ || is_printer_) return -1;
     long pos = dos_->seek(handle_, 0, SEEK_CUR);

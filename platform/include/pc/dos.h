@@ -85,6 +85,10 @@ public:
     int seek(long offset, int whence);            // 0 ok, -1 error; SEEK_SET/CUR/END
     long tell();
     int flush();                                  // 0 ok, EOF when a write failed
+    // Drops what the stream holds without writing it (bytes waiting for the
+    // disk, bytes read ahead) and clears its error and end marks, so that a
+    // file whose write failed can be cut back on handle() afterwards.
+    void discard_buffer();
     bool eof() const { return eof_; }
     bool error() const { return error_; }
     bool is_open() const { return open_; }
@@ -124,6 +128,7 @@ public:
     int close(int handle);                            // 0 or -1
     long read(int handle, void* buf, long n);         // bytes read, -1 on error
     long write(int handle, const void* buf, long n);  // bytes written (short when the disk fills), -1 on error
+                                                      // n = 0: the file ends at the current position (cut or extended)
     long seek(int handle, long offset, int whence);   // new position or -1
     int remove(const std::string& path);              // 0 or -1
     // Renames (or moves) a file within one drive, as DOS function 56h does:
@@ -180,6 +185,7 @@ private:
     int64_t drive_used_bytes(char letter);
     long raw_read(int handle, void* buf, long n);
     long raw_write(int handle, const void* buf, long n);
+    long cut_at_position(Handle& handle);
     int fail(DosError e);                         // sets last_error_, returns -1
     int fail_errno(int err, const std::string& host_path);
     const DriveConfig* drive_of(int drive) const; // 0 = current
