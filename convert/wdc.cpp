@@ -82,8 +82,9 @@ void show_header(Tellux& t) {
     con.printf("%s\r\n%s\r\n%s\r\n%s\r\n%s", t.sel.out_file, t.sel.obs_id, t.sel.obs_name, first, last);
 }
 
-// A day that did not reach the disk whole ends the conversion: the file
-// keeps the days written before it, and the user is told which they are.
+// A day that did not reach the disk whole ends the conversion: the file is
+// cut back to the days written before it, and the user is told which they
+// are. partly: what reached the disk of the failed day could not be cut off.
 void report_write_failure(Tellux& t, const char* last_complete, const char* failed_day, bool partly, bool first_day) {
     auto& con = t.pc.console;
     ScreenSave saved;
@@ -96,7 +97,7 @@ void report_write_failure(Tellux& t, const char* last_complete, const char* fail
     if (first_day)
         con.printf(" stopped. The output file holds no whole\r\n day%s", partly ? ", only part of the day that failed." : ".");
     else
-        con.printf(" stopped. The output file holds all days\r\n through %s%s", last_complete,
+        con.printf(" stopped. The output file holds every\r\n whole day through %s%s", last_complete,
                    partly ? ",\r\n followed by part of the day that failed." : ".");
     con.print("\r\n\r\n Check the output disk and try again.");
     for (;;) {
@@ -168,9 +169,12 @@ int convert_range(Conversion& c) {
         con.set_foreground(t.wind.textcolor);
         if (int r = c.interrupted()) return r;
         con.print("\rWRITING    ");
+        const long day_start = output_position(t, handle);
         const long written = t.pc.dos.write(handle, c.out.get(), wdc::kDayBytes);
         if (written != wdc::kDayBytes) {
-            report_write_failure(t, last_complete, c.through, written > 0, done == 0);
+            // The disk filled after the space test: nothing of this day stays.
+            const bool cut = cut_output_back(t, handle, day_start);
+            report_write_failure(t, last_complete, c.through, written > 0 && !cut, done == 0);
             return -1;
         }
         con.print("\rWRITTEN    \r\n");

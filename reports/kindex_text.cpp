@@ -66,6 +66,7 @@ private:
     void scroll_up();
     void output_range(bool to_file);
     bool write_output(pc::File* out, bool to_file);
+    bool kept(pc::File* out, bool to_file, long start);
     void body_window();
     int leave();
 
@@ -80,6 +81,7 @@ private:
     int top_ = 0;           // first line in view
     int next_ = 0;          // line below the lines in view
     bool top_reached_ = true;
+    char through_[32] = " No Record Written";   // last day whose line is whole in the saved file
 };
 
 int KindexText::run() {
@@ -196,22 +198,14 @@ bool KindexText::load() {
     con.print("\r\n     RETRIEVING K-INDICES");
 
     if (in->seek(0, SEEK_SET) != 0) fatal_exit(t_, 101);
-    char line[kSlotBytes];
-    while (in->gets(line, kSlotBytes)) {
+    // A line ends at its line feed only: a NUL or another control character
+    // inside it (a damaged file) is shown as a blank, and the rest of an
+    // over-long line is not a line of its own.
+    for (int c = in->getc(); c != EOF; c = in->getc()) {
         Slot slot;
         slot.fill(' ');
-        size_t n = 0;
-        bool line_end = false;
-        for (; line[n] != '\0' && n < sizeof line; ++n) {
-            if (line[n] == '\n') {
-                line_end = true;
-                break;
-            }
-            if (n < size_t(kLineText)) slot[n] = uint8_t(line[n]) < 32 ? ' ' : line[n];
-        }
-        // The rest of an over-long line is not a line of its own.
-        while (!line_end && in->gets(line, kSlotBytes))
-            line_end = std::strchr(line, '\n') != nullptr;
+        for (size_t n = 0; c != EOF && c != '\n'; ++n, c = in->getc())
+            if (n < size_t(kLineText) && uint8_t(c) >= 32) slot[n] = char(c);
         slot[kLineText] = ' ';
         slot[kLineText + 1] = '\0';
         slots_.push_back(slot);
@@ -345,10 +339,22 @@ void KindexText::scroll_up() {
     next_ = top_ + visible_;
 }
 
+// Whether what was written since start reached the saved file; when it did
+// not, the file is cut back to start, so that it holds whole lines only.
+bool KindexText::kept(pc::File* out, bool to_file, long start) {
+    if (!to_file) return true;
+    if (out->flush() == 0 && !out->error()) return true;
+    cut_output_back(t_, out->handle(), start);
+    return false;
+}
+
 // The heading and the range lines, on the printer or into the saved file.
-// False when the file could not take them all.
+// False when the file could not take them all; it then ends with the last
+// whole line (through_ names its day).
 bool KindexText::write_output(pc::File* out, bool to_file) {
     const Selection& s = t_.sel;
+    std::snprintf(through_, sizeof through_, " No Record Written");
+    long start = to_file ? output_position(t_, out->handle()) : 0;
     char range[40];
     std::snprintf(range, sizeof range, "%s %02ld - %s %02d", s.start_month_name, long(s.start_day),
                   s.end_month_name, day_of_month(s, s.end));
@@ -363,9 +369,13 @@ bool KindexText::write_output(pc::File* out, bool to_file) {
     out->puts("   DA-MON-YR   DAY                 3-HOUR PERIODS                   Sk      Ak\r\n");
     out->puts("   ");
     out->puts("             #      1    2    3    4      5    6    7    8                     \r\n\n");
+    if (!kept(out, to_file, start)) return false;
     for (int i = 0; i < count_; ++i) {
         if (key_waiting(t_) && read_key(t_) == keys::ESC) break;
+        if (to_file) start = output_position(t_, out->handle());
         out->printf("%s\r\n", slots_[size_t(first_ + i)].data());
+        if (!kept(out, to_file, start)) return false;
+        if (to_file) date_convert(t_, 1, through_, s.start + i, s.year);
     }
     if (!to_file) print_page_frame(t_, 1500);
     return out->flush() == 0 && !out->error();
@@ -391,7 +401,7 @@ void KindexText::output_range(bool to_file) {
         if (check_disk_space(t_, needed, handle, mode_, " No Record Written") != 1) handle = -1;
         while (handle > 4 && handle != keys::HOME && t_.reports.out_stream &&
                !write_output(t_.reports.out_stream, true)) {
-            if (report_disk_full(t_, handle, mode_, " No Record Written") != 1 || handle <= 4 ||
+            if (report_disk_full(t_, handle, mode_, through_) != 1 || handle <= 4 ||
                 handle == keys::HOME || !t_.reports.out_stream)
                 break;
         }

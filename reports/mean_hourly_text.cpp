@@ -172,7 +172,7 @@ bool output_drive_fixed(Tellux& t) {
 }
 
 // Writes one day to the output file, after the free-space test. A full disk
-// closes the file with every earlier day in it; on a removable disk the day
+// closes the file with every earlier day in it and nothing of this one; on a removable disk the day
 // goes on into a new file. False when the save ends; *home when it ends
 // towards the HOME screen (a full hard disk says so, as may a file dialog).
 bool save_day(Tellux& t, const std::string& text, const std::string& through, bool* home) {
@@ -194,9 +194,12 @@ bool save_day(Tellux& t, const std::string& text, const std::string& through, bo
             continue; // the new disk is tested before the day goes on it
         }
         pc::File* out = t.reports.out_stream;
-        out->write(text.data(), 1, text.size());
-        if (out->flush() == 0) return true;
-        // The disk filled although the test passed: say so, never drop the day silently.
+        const long day_start = output_position(t, out->handle());
+        const bool whole = out->write(text.data(), 1, text.size()) == text.size();
+        if (out->flush() == 0 && whole && !out->error()) return true;
+        // The disk filled although the test passed: the file is cut back to
+        // the whole days before this one, and the user is told; never silently.
+        cut_output_back(t, out->handle(), day_start);
         space_checked = true;
     }
 }

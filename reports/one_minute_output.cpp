@@ -323,9 +323,12 @@ int save_minute_range(Tellux& t, int element_choice, DayRecord& buffer) {
 
         const std::string disk = to_disk_text(day_text);
         for (;;) {
+            const long day_start = output_position(t, handle);
             const long put = t.pc.dos.write(handle, disk.data(), long(disk.size()));
             if (put == long(disk.size())) break;
-            // The space test passed but the disk still filled: never silently.
+            // The space test passed but the disk still filled: never silently,
+            // and nothing of this day stays in the file.
+            cut_output_back(t, handle, day_start);
             if (report_disk_full(t, handle, 4, through) != 1 || !is_handle(handle)) {
                 close_file();
                 return -1;

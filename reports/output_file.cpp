@@ -448,4 +448,18 @@ int report_disk_full(Tellux& t, int& handle, int kind, const char* through) {
     return -1;
 }
 
+long output_position(Tellux& t, int handle) {
+    pc::File* stream = t.reports.out_stream;
+    if (stream && stream->is_open() && stream->handle() == handle && stream->flush() != 0) return -1;
+    return t.pc.dos.seek(handle, 0, SEEK_CUR);
+}
+
+bool cut_output_back(Tellux& t, int handle, long pos) {
+    if (pos < 0) return false;
+    pc::File* stream = t.reports.out_stream;
+    if (stream && stream->is_open() && stream->handle() == handle) stream->discard_buffer();
+    // A write of no bytes ends the file where the handle stands.
+    return t.pc.dos.seek(handle, pos, SEEK_SET) == pos && t.pc.dos.write(handle, "", 0) == 0;
+}
+
 } // namespace tellux

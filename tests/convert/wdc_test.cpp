@@ -205,7 +205,7 @@ TEST(WdcConversion, ADayThatDoesNotReachTheDiskWholeEndsTheConversion) {
         const char* told;      // what the message says the file holds
         int whole_days;
     } cases[] = {
-        {"PROCESSING JANUARY 06, 1989", "through JANUARY 05, 1989,", 1},
+        {"PROCESSING JANUARY 06, 1989", "whole day through JANUARY 05, 1989.", 1},
         {"PROCESSING JANUARY 05, 1989", "no whole", 0},
     };
     for (const auto& k : cases) {
@@ -227,7 +227,11 @@ TEST(WdcConversion, ADayThatDoesNotReachTheDiskWholeEndsTheConversion) {
         EXPECT_TRUE(filled) << k.failing;
         EXPECT_TRUE(told) << k.failing;
         const std::string file = c.run.read_file('D', "BOU8901A.wdc");
-        EXPECT_EQ(file.size(), size_t(k.whole_days * kDayBytes + 1000)) << k.failing;   // what fitted of the failing day
+        // What fitted of the failing day was cut off again, and is free again.
+        EXPECT_EQ(file.size(), size_t(k.whole_days * kDayBytes)) << k.failing;
+        pc::DiskFree df;
+        ASSERT_EQ(c.run.machine().dos.disk_free(4, df), 0);
+        EXPECT_EQ(df.free_clusters, 1000u) << k.failing;
         if (k.whole_days == 1) {
             EXPECT_EQ(record(file, 95).substr(12, 9), "890105Z23");
         }
