@@ -110,6 +110,47 @@ TEST(KindexOutput, FullDiskIsReportedAndAFloppyGoesOnInANewFile) {
     }
 }
 
+// The space test passes, then another program takes the disk while the
+// lines go out: the file is cut back to the heading and the whole lines
+// before the one that failed, and the dialog names their last day; from a
+// floppy the table goes again, whole, into the new file.
+TEST(KindexOutput, ADiskTakenDuringTheSaveKeepsOnlyWholeLines) {
+    for (bool floppy : {false, true}) {
+        KVolume v;
+        const char drive = floppy ? 'A' : 'D';
+        v.pc.make_drive(drive, floppy ? pc::Media::removable : pc::Media::fixed, 100000);
+        std::strcpy(v.t().sel.output_drive, floppy ? "A:" : "D:");
+        const std::string full = dos_text("                         QUENDRA\n                     VARNO\n" + table(5, 9));
+        const size_t line = day_line(5).size() + 4;                 // the line, a blank, CR CR LF
+        const std::string kept = full.substr(0, full.size() - 3 * line);   // through day 6
+        bool filled = false, told = false;
+        v.pc.front.on_present = [&](const pc::Machine& m) {
+            std::error_code ec;
+            const auto size = std::filesystem::file_size(v.file(drive, "BOU8901A.dka"), ec);
+            if (!filled && !ec && size == kept.size()) {
+                filled = true;   // before the line of day 7 goes out: room for half of it
+                v.write_file(drive, "OTHER.DAT", std::string(100000 - kept.size() - 40, 'x'));
+            }
+            for (int row = 8; row <= 22; ++row)
+                if (pc::screen_row(m, row).find("(through JANUARY 06, 1989)") != std::string::npos) told = true;
+        };
+        v.press({ch('s'), key::kEnter});
+        v.press_on_read({key::kEnter});   // at the disk-full dialog
+        if (floppy) {
+            v.press_on_read({ch('n')});
+            for (char c : std::string("c:rest.dka")) v.press_on_read({ch(c)});
+            v.press_on_read({key::kEnter});
+        }
+        v.run(5, 9);
+        EXPECT_TRUE(filled && told) << floppy;
+        EXPECT_EQ(v.read_file(drive, "BOU8901A.dka"), kept) << floppy;
+        if (floppy) {
+            EXPECT_EQ(v.read_file('C', "REST.DKA"), full);
+        }
+        EXPECT_EQ(v.t().reports.out_stream, nullptr) << floppy;
+    }
+}
+
 TEST(KindexOutput, PrintedPageOnBothPrinters) {
     const std::string notes =
         "\r\n*  Periods 1-8 correspond to 3 hour GMT intervals of 00-03; 03-06; 06-09; etc.\r\n\n"
@@ -197,6 +238,24 @@ TEST(KindexPage, NoLineForTheFirstDaySaysSoAndShowsNothing) {
     EXPECT_TRUE(v.shows("holds no line for day 5"));
     EXPECT_FALSE(v.shows("-JAN-89"));
     EXPECT_EQ(v.pc.front.bells, 2) << "the message, then Right with nothing to show";
+}
+
+// A damaged line with NULs in it is still one line: the day after it keeps
+// its own line, and the NULs show as blanks.
+TEST(KindexPage, ALineWithNulsDoesNotSwallowTheNextDay) {
+    KVolume v(1, 9);
+    std::string damaged = day_line(4);
+    damaged[20] = damaged[41] = '\0';
+    std::string file;
+    file += std::string(78, ' ') + "\r\n" + std::string(78, ' ') + "\r\n" + v.heading + "\r\n";
+    for (int d = 1; d <= 9; ++d) file += (d == 4 ? damaged : day_line(d)) + "\r\n";
+    v.write_file('L', "MAG1989/BOU/BOU89K.dka", file);
+    v.run(4, 6);
+    std::string shown = damaged;
+    shown[20] = shown[41] = ' ';
+    EXPECT_EQ(v.line_on_row(8), shown);
+    EXPECT_EQ(v.line_on_row(9), day_line(5));
+    EXPECT_EQ(v.line_on_row(10), day_line(6));
 }
 
 } // namespace

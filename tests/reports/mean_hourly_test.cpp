@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+#include <sys/resource.h>
+
 #include "reports/text_modules.h"
 #include "tellux_test.h"
 
@@ -381,6 +384,60 @@ TEST(MeanHourlyText, FullRemovableDiskGoesOnInANewFileOnTheNextDisk) {
     const std::string first((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(first, saved_range(kFirst, kFirst + 1));
     EXPECT_EQ(m.file('A', "BOU8901A.mva"), saved_range(kFirst + 2, kLast));
+}
+
+// The host refuses to let any file grow past a size, as a disk that another
+// program fills between the free-space test and the write: the write comes
+// back short although the test passed.
+struct FileSizeLimit {
+    rlimit before{};
+    void (*handler)(int) = SIG_DFL;
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &before);
+        handler = std::signal(SIGXFSZ, SIG_IGN);   // a refused write, not the end of the process
+        rlimit r = before;
+        r.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &r);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, handler);
+    }
+};
+
+// The third day's write fails after its space test passed: the file is cut
+// back to the two whole days; from a floppy the third day goes again, whole,
+// into the new file.
+TEST(MeanHourlyText, AWriteThatFailsAfterTheSpaceTestKeepsOnlyWholeDays) {
+    const size_t day = day_text(kFirst, true).size();
+    for (bool floppy : {false, true}) {
+        const char drive = floppy ? 'A' : 'E';
+        Module m([&](pc::TestPc& pc) { pc.make_drive(drive, floppy ? pc::Media::removable : pc::Media::fixed, 100000); });
+        std::strcpy(m.t().sel.output_drive, floppy ? "A:" : "E:");
+        const fs::path shelf = m.pc.dir(drive).parent_path() / "first-disk.mva";
+        bool told = false;
+        m.front.on_present = [&](pc::Machine& pcm) {
+            for (int r = 1; r <= 25; ++r)
+                if (pc::screen_row(pcm, r).find("(through JANUARY 31, 1989)") != std::string::npos) told = true;
+            // From the floppy the user takes the full disk out and puts in a blank one.
+            if (floppy && told && !fs::exists(shelf) && fs::exists(m.pc.dir('A') / "BOU8901A.mva"))
+                fs::rename(m.pc.dir('A') / "BOU8901A.mva", shelf);
+        };
+        m.keys({ch('s'), key::kEnter, key::kEnter});   // save, the proposed name, ENTER in the dialog
+        if (floppy) m.keys({key::kEnter, key::kEsc});  // the next disk's name; leave
+        {
+            FileSizeLimit limit(rlim_t(2 * day + 300));
+            ASSERT_TRUE(m.run()) << floppy;
+        }
+        EXPECT_EQ(m.result, -1);
+        EXPECT_TRUE(told) << floppy;
+        std::ifstream in(floppy ? shelf : m.pc.dir('E') / "BOU8901A.mva", std::ios::binary);
+        const std::string first((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(first, saved_range(kFirst, kFirst + 1)) << floppy;
+        if (floppy) {
+            EXPECT_EQ(m.file('A', "BOU8901A.mva"), saved_range(kFirst + 2, kLast));
+        }
+    }
 }
 
 } // namespace

@@ -445,6 +445,49 @@ TEST(OneMinuteSave, FullRemovableDiskGoesOnInANewFile) {
               dos_text(expected_day(v, 3, all) + expected_day(v, 4, all) + expected_day(v, 5, all)));
 }
 
+// The space test for the third day passes, then another program takes the
+// disk while the day is put together: the file is cut back to the two whole
+// days; from a floppy the third day goes again, whole, into the new file.
+TEST(OneMinuteSave, ADiskTakenAfterTheSpaceTestKeepsOnlyWholeDays) {
+    for (bool floppy : {false, true}) {
+        Volume v;
+        const int64_t day = int64_t(tellux::minute_day_disk_bytes(4));
+        const char drive = floppy ? 'A' : 'D';
+        v.pc.make_drive(drive, floppy ? pc::Media::removable : pc::Media::fixed, 10 * day);
+        tellux::Tellux& t = v.t();
+        std::strcpy(t.sel.output_drive, floppy ? "A:" : "D:");
+        rangetest::set_range(t, JAN, 1, JAN, 4);
+        bool filled = false, told = false;
+        v.pc.front.on_present = [&](const pc::Machine& m) {
+            for (int row = 8; row <= 22; ++row) {
+                const std::string line = pc::screen_row(m, row);
+                if (!filled && line.find("JANUARY 03, 1989 day 3") != std::string::npos) {
+                    filled = true;
+                    v.write_file(drive, "OTHER.DAT", std::string(size_t(8 * day - 1000), 'x'));
+                }
+                if (line.find("(through JANUARY 02, 1989)") != std::string::npos) told = true;
+            }
+        };
+        v.press(key::kEnter);                 // the proposed name
+        v.press_on_read({key::kEnter});       // at the disk-full dialog
+        if (floppy) {
+            v.press_on_read({telluxtest::ch('n')});
+            for (char c : std::string("c:rest.oma\r")) v.press_on_read({uint16_t(c == '\r' ? key::kEnter : telluxtest::ch(c))});
+        }
+        tellux::DayRecord buffer;
+        int result = -9;
+        ASSERT_TRUE(v.call([&] { result = tellux::save_minute_range(t, 0, buffer); })) << floppy;
+        EXPECT_EQ(result, floppy ? 0 : -1) << floppy;
+        EXPECT_TRUE(filled && told) << floppy;
+        const std::vector<int> all = {0, 1, 2, 3};
+        EXPECT_EQ(v.read_file(drive, "BOU8901A.oma"), dos_text(expected_day(v, 1, all) + expected_day(v, 2, all)))
+            << floppy;
+        if (floppy) {
+            EXPECT_EQ(v.read_file('C', "REST.OMA"), dos_text(expected_day(v, 3, all) + expected_day(v, 4, all)));
+        }
+    }
+}
+
 TEST(OneMinuteSave, DiskFullBeforeTheFirstDayNamesNoRecord) {
     Volume v;
     v.pc.make_drive('C', pc::Media::fixed, 5000);
