@@ -1,20 +1,15 @@
-// The text reports' bulk output: a 62-day mean hourly range printed to a
-// memory printer, and the largest saved file (a 62-day one-minute range, all
-// four elements) written day by day against the same bytes in one write.
+// The text reports' bulk output: a 62-day mean hourly range read and printed
+// to a memory printer. The one-minute save and printout have their own
+// benchmarks (bench_minute_save.cpp).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
-#include "data/day_record.h"
 #include "make_volume/volume_writer.h"
 #include "pc/headless.h"
-#include "reports/one_minute.h"
 #include "reports/text_modules.h"
 
 namespace {
@@ -66,14 +61,6 @@ public:
             throw std::runtime_error("the report stopped before its end");
         }
     }
-    std::string take_out_file() {
-        const std::string dos_name = t_->sel.out_file;
-        const std::string host = pc_.machine().dos.resolve(dos_name);
-        std::ifstream in(host, std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), {});
-        pc_.machine().dos.remove(dos_name);
-        return bytes;
-    }
 
 private:
     pc::TestPc pc_;
@@ -106,45 +93,6 @@ void BM_MeanHourlyPrint62Days(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(bytes));
 }
 BENCHMARK(BM_MeanHourlyPrint62Days)->Unit(benchmark::kMillisecond);
-
-// The one-minute save as the module does it: the name dialog, then each day
-// read, put together, tested for space and written.
-void BM_SaveMinuteRange62DaysAllElements(benchmark::State& state) {
-    Rig rig;
-    DayRecord day;
-    size_t bytes = 0;
-    for (auto _ : state) {
-        rig.press(pc::key::kEnter);   // the proposed name
-        rig.run([&] { benchmark::DoNotOptimize(save_minute_range(rig.t(), 0, day)); });
-        state.PauseTiming();
-        bytes += rig.take_out_file().size();
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(int64_t(bytes));
-}
-BENCHMARK(BM_SaveMinuteRange62DaysAllElements)->Unit(benchmark::kMillisecond);
-
-// The same bytes through one write on a file handle: the floor the save
-// could reach.
-void BM_SameBytesInOneWrite(benchmark::State& state) {
-    Rig rig;
-    DayRecord day;
-    rig.press(pc::key::kEnter);
-    rig.run([&] { save_minute_range(rig.t(), 0, day); });
-    const std::string bytes = rig.take_out_file();
-    if (bytes.empty()) throw std::runtime_error("the save wrote nothing");
-    pc::Dos& dos = rig.pc().machine().dos;
-    for (auto _ : state) {
-        const int h = dos.open("C:\\ONEWRITE.OMA", pc::open_flag::write | pc::open_flag::create | pc::open_flag::truncate);
-        benchmark::DoNotOptimize(dos.write(h, bytes.data(), long(bytes.size())));
-        dos.close(h);
-        state.PauseTiming();
-        dos.remove("C:\\ONEWRITE.OMA");
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
-}
-BENCHMARK(BM_SameBytesInOneWrite)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
