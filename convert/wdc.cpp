@@ -19,9 +19,6 @@ namespace tellux {
 
 namespace {
 
-// Handles 0-4 are the standard streams; 0x4700 is select_output_file's HOME.
-bool is_file_handle(int handle) { return handle > 4 && handle != keys::HOME; }
-
 struct Conversion {
     Tellux& t;
     std::unique_ptr<DayRecord> day;
@@ -137,7 +134,7 @@ int convert_range(Conversion& c) {
         if (check_disk_space(t, wdc::kDayBytes, handle, 6, c.through) == -1) return -1;
         // A new file on a new disk may get the old handle number back, so
         // the name tells whether the header must be brought up to date.
-        if (!is_file_handle(handle)) return -1;
+        if (!is_output_handle(handle)) return -1;
         if (std::strcmp(shown, t.sel.out_file) != 0) {
             std::memcpy(shown, t.sel.out_file, sizeof shown);
             c.show_file_name();   // the conversion goes on in the new file
@@ -169,12 +166,10 @@ int convert_range(Conversion& c) {
         con.set_foreground(t.wind.textcolor);
         if (int r = c.interrupted()) return r;
         con.print("\rWRITING    ");
-        const long day_start = output_position(t, handle);
-        const long written = t.pc.dos.write(handle, c.out.get(), wdc::kDayBytes);
-        if (written != wdc::kDayBytes) {
+        const RecordWrite written = write_record(t, handle, c.out.get(), wdc::kDayBytes);
+        if (written != RecordWrite::whole) {
             // The disk filled after the space test: nothing of this day stays.
-            const bool cut = cut_output_back(t, handle, day_start);
-            report_write_failure(t, last_complete, c.through, written > 0 && !cut, done == 0);
+            report_write_failure(t, last_complete, c.through, written == RecordWrite::part_left, done == 0);
             return -1;
         }
         con.print("\rWRITTEN    \r\n");
@@ -195,14 +190,14 @@ int convert_to_wdc(Tellux& t) {
 
     draw_screen(t);
     const int handle = select_output_file(t, 6, 20, 2);
-    if (!is_file_handle(handle)) return -1;
+    if (!is_output_handle(handle)) return -1;
     t.reports.out_handle = handle;
 
     const int result = convert_range(c);
     // Every day written so far stays in the file. A file that the disk-space
     // dialog closed is not touched again; a new name refused there leaves
     // select_output_file's result (0, -1, HOME) in place of a handle.
-    if (is_file_handle(t.reports.out_handle)) t.pc.dos.close(t.reports.out_handle);
+    if (is_output_handle(t.reports.out_handle)) t.pc.dos.close(t.reports.out_handle);
     t.reports.out_handle = -1;
     if (result < 0 && result != -1) return result;
     if (result == 0) {

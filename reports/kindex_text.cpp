@@ -66,7 +66,6 @@ private:
     void scroll_up();
     void output_range(bool to_file);
     bool write_output(pc::File* out, bool to_file);
-    bool kept(pc::File* out, bool to_file, long start);
     void body_window();
     int leave();
 
@@ -147,7 +146,7 @@ int KindexText::run() {
         case 'S': {
             const int result = select_output_file(t_, mode_, 20, 8);
             if (result == keys::HOME) return leave();
-            if (result > 4 && t_.reports.out_stream)
+            if (is_output_handle(result) && t_.reports.out_stream)
                 output_range(true);
             else
                 body_window();
@@ -339,42 +338,37 @@ void KindexText::scroll_up() {
     next_ = top_ + visible_;
 }
 
-// Whether what was written since start reached the saved file; when it did
-// not, the file is cut back to start, so that it holds whole lines only.
-bool KindexText::kept(pc::File* out, bool to_file, long start) {
-    if (!to_file) return true;
-    if (out->flush() == 0 && !out->error()) return true;
-    cut_output_back(t_, out->handle(), start);
-    return false;
-}
-
 // The heading and the range lines, on the printer or into the saved file.
 // False when the file could not take them all; it then ends with the last
 // whole line (through_ names its day).
 bool KindexText::write_output(pc::File* out, bool to_file) {
     const Selection& s = t_.sel;
     std::snprintf(through_, sizeof through_, " No Record Written");
-    long start = to_file ? output_position(t_, out->handle()) : 0;
-    char range[40];
+    // The printer takes each piece as it comes; the file takes it whole or not at all.
+    auto put = [&](const std::string& text) {
+        if (!to_file) {
+            out->puts(text.c_str());
+            return true;
+        }
+        return write_record(t_, out->handle(), text.data(), text.size()) == RecordWrite::whole;
+    };
+    char range[40], text[240];
     std::snprintf(range, sizeof range, "%s %02ld - %s %02d", s.start_month_name, long(s.start_day),
                   s.end_month_name, day_of_month(s, s.end));
-    if (to_file) {
-        out->puts("                         QUENDRA\n");
-        out->puts("                     VARNO\n");
-    } else {
+    std::string heading;
+    if (to_file)
+        heading = "                         QUENDRA\n                     VARNO\n";
+    else
         print_page_frame(t_, -2);
-    }
-    out->printf("   %s %s    ", s.obs_id, s.obs_name);
-    out->printf("                   %s %d\r\n\n", range, int(s.year));
-    out->puts("   DA-MON-YR   DAY                 3-HOUR PERIODS                   Sk      Ak\r\n");
-    out->puts("   ");
-    out->puts("             #      1    2    3    4      5    6    7    8                     \r\n\n");
-    if (!kept(out, to_file, start)) return false;
+    std::snprintf(text, sizeof text, "   %s %s                       %s %d\r\n\n", s.obs_id, s.obs_name, range,
+                  int(s.year));
+    heading += text;
+    heading += "   DA-MON-YR   DAY                 3-HOUR PERIODS                   Sk      Ak\r\n";
+    heading += "                #      1    2    3    4      5    6    7    8                     \r\n\n";
+    if (!put(heading)) return false;
     for (int i = 0; i < count_; ++i) {
         if (key_waiting(t_) && read_key(t_) == keys::ESC) break;
-        if (to_file) start = output_position(t_, out->handle());
-        out->printf("%s\r\n", slots_[size_t(first_ + i)].data());
-        if (!kept(out, to_file, start)) return false;
+        if (!put(std::string(slots_[size_t(first_ + i)].data()) + "\r\n")) return false;
         if (to_file) date_convert(t_, 1, through_, s.start + i, s.year);
     }
     if (!to_file) print_page_frame(t_, 1500);
@@ -399,10 +393,9 @@ void KindexText::output_range(bool to_file) {
         // Heading and lines as they reach the disk, "\n" written as "\r\n".
         const uint32_t needed = 400 + uint32_t(count_) * (kLineText + 1 + 3);
         if (check_disk_space(t_, needed, handle, mode_, " No Record Written") != 1) handle = -1;
-        while (handle > 4 && handle != keys::HOME && t_.reports.out_stream &&
-               !write_output(t_.reports.out_stream, true)) {
-            if (report_disk_full(t_, handle, mode_, through_) != 1 || handle <= 4 ||
-                handle == keys::HOME || !t_.reports.out_stream)
+        while (is_output_handle(handle) && t_.reports.out_stream && !write_output(t_.reports.out_stream, true)) {
+            if (report_disk_full(t_, handle, mode_, through_) != 1 || !is_output_handle(handle) ||
+                !t_.reports.out_stream)
                 break;
         }
         if (t_.reports.out_stream) t_.pc.dos.fclose(t_.reports.out_stream);

@@ -164,8 +164,6 @@ void show_day(Tellux& t, const RangeData& r, int32_t d, int missing) {
     con.set_attribute(text_attr(t));
 }
 
-bool is_handle(int result) { return result > 4 && result != keys::HOME; }
-
 bool output_drive_fixed(Tellux& t) {
     const char letter = char(std::toupper(uint8_t(t.sel.output_drive[0])));
     return letter >= 'A' && letter <= 'Z' && t.pc.dos.media_descriptor(letter - '@') == 0xF8;
@@ -189,17 +187,14 @@ bool save_day(Tellux& t, const std::string& text, const std::string& through, bo
         }
         if (t.reports.out_stream != before) {
             if (handle == keys::HOME) *home = true;
-            if (!is_handle(handle) || !t.reports.out_stream) return false;
+            if (!is_output_handle(handle) || !t.reports.out_stream) return false;
             space_checked = false;
             continue; // the new disk is tested before the day goes on it
         }
-        pc::File* out = t.reports.out_stream;
-        const long day_start = output_position(t, out->handle());
-        const bool whole = out->write(text.data(), 1, text.size()) == text.size();
-        if (out->flush() == 0 && whole && !out->error()) return true;
-        // The disk filled although the test passed: the file is cut back to
-        // the whole days before this one, and the user is told; never silently.
-        cut_output_back(t, out->handle(), day_start);
+        if (write_record(t, t.reports.out_stream->handle(), text.data(), text.size()) == RecordWrite::whole)
+            return true;
+        // The disk filled although the test passed: the file holds the whole
+        // days before this one, and the user is told; never silently.
         space_checked = true;
     }
 }
@@ -346,7 +341,7 @@ int run_mean_hourly_text(Tellux& t) {
                     close_all_streams(t);
                     return -1;
                 }
-                if (is_handle(result) && t.reports.out_stream) {
+                if (is_output_handle(result) && t.reports.out_stream) {
                     if (output_range(t, range, true)) {
                         close_all_streams(t);
                         return -1;

@@ -146,8 +146,6 @@ private:
     pc::File* prn_;
 };
 
-bool is_handle(int result) { return result > 4 && result != 0x4700; }
-
 } // namespace
 
 std::string minute_day_line(const DayRecord& day) {
@@ -257,7 +255,7 @@ int save_minute_range(Tellux& t, int element_choice, DayRecord& buffer) {
     flush_keys(t);
     int handle = select_output_file(t, 4, 2, 8);
     if (handle == keys::HOME) return keys::HOME;
-    if (!is_handle(handle)) return 0;
+    if (!is_output_handle(handle)) return 0;
 
     open_range_files(t);
     read_day(t, 0, -6, buffer);
@@ -278,7 +276,7 @@ int save_minute_range(Tellux& t, int element_choice, DayRecord& buffer) {
     // let the disk fill in the middle of a day.
     const uint32_t day_bytes = minute_day_disk_bytes(shown);
     auto close_file = [&] {
-        if (is_handle(handle)) t.pc.dos.close(handle);
+        if (is_output_handle(handle)) t.pc.dos.close(handle);
         if (t.reports.out_handle == handle) t.reports.out_handle = -1;
         handle = -1;
     };
@@ -288,7 +286,7 @@ int save_minute_range(Tellux& t, int element_choice, DayRecord& buffer) {
     int flag = 0;
     bool end_read = false;
     for (int32_t n = 0; n < span && !end_read; ++n) {
-        if (check_disk_space(t, day_bytes, handle, 4, through) != 1 || !is_handle(handle)) {
+        if (check_disk_space(t, day_bytes, handle, 4, through) != 1 || !is_output_handle(handle)) {
             close_file();
             return -1;
         }
@@ -322,14 +320,10 @@ int save_minute_range(Tellux& t, int element_choice, DayRecord& buffer) {
         }
 
         const std::string disk = to_disk_text(day_text);
-        for (;;) {
-            const long day_start = output_position(t, handle);
-            const long put = t.pc.dos.write(handle, disk.data(), long(disk.size()));
-            if (put == long(disk.size())) break;
-            // The space test passed but the disk still filled: never silently,
-            // and nothing of this day stays in the file.
-            cut_output_back(t, handle, day_start);
-            if (report_disk_full(t, handle, 4, through) != 1 || !is_handle(handle)) {
+        // The space test passed but the disk may still fill: never silently,
+        // and nothing of this day stays in the file.
+        while (write_record(t, handle, disk.data(), disk.size()) != RecordWrite::whole) {
+            if (report_disk_full(t, handle, 4, through) != 1 || !is_output_handle(handle)) {
                 close_file();
                 return -1;
             }

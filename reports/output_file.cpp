@@ -448,18 +448,27 @@ int report_disk_full(Tellux& t, int& handle, int kind, const char* through) {
     return -1;
 }
 
-long output_position(Tellux& t, int handle) {
-    pc::File* stream = t.reports.out_stream;
-    if (stream && stream->is_open() && stream->handle() == handle && stream->flush() != 0) return -1;
-    return t.pc.dos.seek(handle, 0, SEEK_CUR);
-}
+bool is_output_handle(int result) { return result > 4 && result != keys::HOME; }
 
-bool cut_output_back(Tellux& t, int handle, long pos) {
-    if (pos < 0) return false;
+RecordWrite write_record(Tellux& t, int handle, const char* bytes, size_t n) {
+    auto& dos = t.pc.dos;
     pc::File* stream = t.reports.out_stream;
-    if (stream && stream->is_open() && stream->handle() == handle) stream->discard_buffer();
+    const bool through_stream = stream && stream->is_open() && stream->handle() == handle;
+    // Where the record begins; what the stream still holds goes out first.
+    const long start = through_stream && stream->flush() != 0 ? -1 : dos.seek(handle, 0, SEEK_CUR);
+    bool some_written = true;   // a stream cannot tell how much reached the disk
+    if (through_stream) {
+        const bool all_taken = stream->write(bytes, 1, n) == n;
+        if (stream->flush() == 0 && all_taken && !stream->error()) return RecordWrite::whole;
+        stream->discard_buffer();
+    } else {
+        const long put = dos.write(handle, bytes, long(n));
+        if (put == long(n)) return RecordWrite::whole;
+        some_written = put > 0;
+    }
     // A write of no bytes ends the file where the handle stands.
-    return t.pc.dos.seek(handle, pos, SEEK_SET) == pos && t.pc.dos.write(handle, "", 0) == 0;
+    const bool cut = start >= 0 && dos.seek(handle, start, SEEK_SET) == start && dos.write(handle, "", 0) == 0;
+    return cut || !some_written ? RecordWrite::cut_back : RecordWrite::part_left;
 }
 
 } // namespace tellux

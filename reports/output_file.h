@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "core/tellux.h"
@@ -12,12 +13,20 @@ int check_disk_space(Tellux& t, uint32_t needed, int& handle, int kind, const ch
 // write that failed although the space test passed: closes the handle (and
 // out_stream on it), 1 = go on with the new handle, -1 = stop the save.
 int report_disk_full(Tellux& t, int& handle, int kind, const char* through);
-// Where the next record goes in the output file: out_stream, when it is on
-// the handle, is flushed first. -1 when the handle cannot tell.
-long output_position(Tellux& t, int handle);
-// Cuts the output file back to pos, where the record that failed began, so
-// that the file holds whole records only; out_stream on the handle first
-// drops what it still holds. True when the file now ends at pos.
-bool cut_output_back(Tellux& t, int handle, long pos);
+// Whether a result of select_output_file (or the handle a disk-full dialog
+// left) is an open file: 0 means no file, -1 stopped, 0x4700 HOME, and
+// handles 0-4 are the standard ones.
+bool is_output_handle(int result);
+
+// How the write of one record (a day, a line) went.
+enum class RecordWrite {
+    whole,       // all of it is in the file
+    cut_back,    // it came back short; the file ends where the record began
+    part_left,   // it came back short and the part written could not be cut off
+};
+// Appends a record to the output file on handle, through out_stream when
+// that is on the handle. A disk that fills although the space test passed
+// never leaves half a record: the file is cut back to where it began.
+RecordWrite write_record(Tellux& t, int handle, const char* bytes, size_t n);
 
 } // namespace tellux
