@@ -11,6 +11,7 @@
 #include "core/fatal_exit.h"
 #include "data/readers.h"
 #include "plots/plots.h"
+#include "reports/one_minute.h"
 #include "reports/output_file.h"
 #include "reports/printer_pages.h"
 #include "reports/text_modules.h"
@@ -104,11 +105,6 @@ DayText format_day(Tellux& t, const RangeData& r, int32_t d, bool to_file) {
         day.hours[e][2] += line_end;
     }
     return day;
-}
-
-int missing_colour(const Tellux& t) {
-    if (t.wind.textcolor == 8) return 0;
-    return t.wind.bkcolor < 7 ? 7 : 8;
 }
 
 // Rows 3 and 4: the observatory and the range.
@@ -257,7 +253,7 @@ int run_mean_hourly_text(Tellux& t) {
     for (;;) { // start, and restart after a new range or observatory
         flush_keys(t);
         cursor_visible(t, 1);
-        const int missing = missing_colour(t);
+        const int missing = missing_value_colour(t);
         const RangeData range{hourly.get(), daily, read_hourly_range(t, 0, daily, hourly.get())};
         draw_text_key_bars(t, 5);
         draw_titles(t);
