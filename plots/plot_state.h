@@ -1,4 +1,4 @@
-// State shared by the plot modules.
+// State shared by the plot modules; unused until they are built.
 #pragma once
 #include <cstdint>
 

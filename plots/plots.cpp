@@ -1,6 +1,6 @@
 // The plot side as far as the text screens need it: the message about a
-// missing graphics adapter, the observatory map, and the entries of the two
-// plot modules.
+// missing graphics adapter and the map key (V). The pictures and the two plot
+// modules are not built yet; their entries below stand in for them.
 #include "plots/plots.h"
 
 #include "core/fatal_exit.h"
@@ -20,11 +20,13 @@ void show_graphics_missing(Tellux& t) {
     read_key(t);
 }
 
-// The pictures come with the plots; until then the pages stay as the mode
-// set left them (cleared) and the palette is the standard one.
+// Not built yet: neither picture is drawn. The page stays as the mode set
+// left it (cleared), in the standard palette.
 void show_startup_picture(Tellux&, int) {}
 void show_map_picture(Tellux&, int) {}
 
+// The graphics page of the map until a key; blank while show_map_picture is
+// not built.
 int view_map(Tellux& t, int) {
     auto& con = t.pc.console;
     const int mode = con.bios_video_mode();
@@ -43,7 +45,8 @@ int view_map(Tellux& t, int) {
     return 1;
 }
 
-// The plot modules come with the plots: until then each leads back to HOME.
+// Not built yet: neither plot module draws anything. Each returns at once
+// towards the HOME screen.
 int run_minute_plot_module(Tellux&) { return -1; }
 int run_hourly_plot_module(Tellux&) { return -1; }
 
