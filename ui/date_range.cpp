@@ -7,14 +7,13 @@
 #include <cstring>
 
 #include "core/fatal_exit.h"
+#include "data/volume_files.h"
 #include "ui/help.h"
 #include "ui/toolkit.h"
 
 namespace tellux {
 
 namespace {
-
-constexpr int kMonthLength[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
 // Full names for date texts, indexed 1-12.
 constexpr const char* kMonthName[13] = {"",        "JANUARY",  "FEBRUARY", "MARCH",  "APRIL",
@@ -29,15 +28,9 @@ constexpr const char* kMonthLine[12] = {
 
 constexpr int kDayColumn = 18;   // the day field inside the day box
 
-// month 0-11; February has 29 days in every year divisible by 4.
-int month_length(int month, int year) {
-    if (month == 1 && year % 4 == 0) return 29;
-    return kMonthLength[month];
-}
-
 // The three-letter code of month 0-11 ("JAN").
 void month_code(int month, char* out) {
-    std::memcpy(out, kMonthName[month + 1], 3);
+    std::memcpy(out, kMonthCodes[month], 3);
     out[3] = '\0';
 }
 
@@ -225,7 +218,7 @@ int select_date_range(Tellux& t, char* range_text) {
                     // but never out of the year.
                     if (s.start_month < 11) s.end_month = int16_t(s.start_month + 1);
                     draw_end_row(t, " END   ", s.end_month);
-                    s.days_of_end = int16_t(month_length(s.end_month, s.year));
+                    s.days_of_end = int16_t(days_in_month(s.year, s.end_month));
                     d2 = s.start_month == 11 ? 31 : 1;
                 }
             } else if (d2 < s.days_of_end) {
@@ -269,18 +262,18 @@ int select_date_range(Tellux& t, char* range_text) {
 int32_t date_convert(Tellux& t, int mode, char* text, int32_t value, int year) {
     if (mode == -2) {
         for (int m = 0; m < 12; ++m)
-            if (std::strncmp(text + 1, kMonthName[m + 1], 3) == 0) return month_length(m, year);
+            if (std::strncmp(text + 1, kMonthCodes[m], 3) == 0) return days_in_month(year, m);
         fatal_exit(t, 118);
     }
     if (mode == 0) {
         int32_t days = 0;
-        for (int m = 0; m < value && m < 12; ++m) days += month_length(m, year);
+        for (int m = 0; m < value && m < 12; ++m) days += days_in_month(year, m);
         return int32_t(year) * 1000 + days;
     }
     if (mode == 1) {
         int32_t day = value % 1000;
         int m = 0;
-        while (m < 11 && day > month_length(m, year)) day -= month_length(m++, year);
+        while (m < 11 && day > days_in_month(year, m)) day -= days_in_month(year, m++);
         std::snprintf(text, 32, "%s %02ld, %d", kMonthName[m + 1], long(day), year);
         t.date_yy = year % 100;
         t.date_mm = m + 1;
@@ -297,8 +290,8 @@ void rebase_range_year(Tellux& t, char* range_text) {
 
     int d1 = s.start_day;
     int d2 = end_day_of(s);
-    s.days_of_start = int16_t(month_length(s.start_month, s.year));
-    s.days_of_end = int16_t(month_length(s.end_month, s.year));
+    s.days_of_start = int16_t(days_in_month(s.year, s.start_month));
+    s.days_of_end = int16_t(days_in_month(s.year, s.end_month));
     const bool cut_begin = d1 > s.days_of_start;
     const bool cut_end = d2 > s.days_of_end;
     if (cut_begin) d1 = s.days_of_start;
