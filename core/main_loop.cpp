@@ -51,7 +51,7 @@ void reselect_for_conversion(Tellux& t, int result) {
         ScreenSave screen;
         save_screen(t, screen);
         t.wind.left = 30;
-        while (select_date_range(t, t.home_range_text) == 1) restore_screen(t, screen);
+        choose_date_range(t, screen);
     }
     close_all_streams(t);
 }

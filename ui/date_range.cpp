@@ -259,6 +259,12 @@ int select_date_range(Tellux& t, char* range_text) {
     return 0;
 }
 
+int choose_date_range(Tellux& t, const ScreenSave& beneath) {
+    int result;
+    while ((result = select_date_range(t, t.home_range_text)) == 1) restore_screen(t, beneath);
+    return result;
+}
+
 int32_t date_convert(Tellux& t, int mode, char* text, int32_t value, int year) {
     if (mode == -2) {
         for (int m = 0; m < 12; ++m)

@@ -2,11 +2,16 @@
 #include <cstdint>
 
 #include "core/tellux.h"
+#include "ui/toolkit.h"
 
 namespace tellux {
 
 // 0 accepted; 1 left the day box with ESC; -1 left the month list with ESC.
 int select_date_range(Tellux& t, char* home_range_text);
+// select_date_range on home_range_text until it is accepted (0) or left from
+// the month list (-1): ESC in the day box puts the screen `beneath` back and
+// shows the month list again.
+int choose_date_range(Tellux& t, const ScreenSave& beneath);
 // mode -2: length of the month whose code stands in text[1..3] (" JAN");
 // mode 0: day code of the last day of month value (1-12); mode 1: text :=
 // "FEBRUARY 05, 1989" for the day code value (text holds 32 characters) and

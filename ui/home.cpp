@@ -218,8 +218,7 @@ int home_screen(Tellux& t, int& mode) {
             c = 1;
             highlight(t, c);
             save_screen(t, *save);
-            // ESC in the day box goes back to the month list.
-            while (select_date_range(t, t.home_range_text) == 1) restore_screen(t, *save);
+            choose_date_range(t, *save);
             restore_screen(t, *save);
             ui.home_item = 1;
             break;
