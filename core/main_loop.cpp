@@ -20,12 +20,6 @@ namespace tellux {
 
 namespace {
 
-// The body rows 2 .. screen_rows - 1 in the text colours, cleared.
-void clear_body(Tellux& t) {
-    body_window(t);
-    t.pc.console.clear();
-}
-
 // The graphics library's own mode set: 640x350, 16 colours, two pages,
 // drawing on page 1 while page 0 is shown.
 void enter_plot_graphics(Tellux& t) {

@@ -81,8 +81,7 @@ void title_screen(Tellux& t, int full) {
         if (read_key(t) == keys::ALT_E) fatal_exit(t, 21);
     }
 
-    body_window(t);
-    con.clear();
+    clear_body(t);
 }
 
 } // namespace tellux

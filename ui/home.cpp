@@ -81,9 +81,7 @@ void draw_screen(Tellux& t) {
     title_screen(t, 0);
     draw_key_bar(t);
 
-    body_window(t);
-    con.set_attribute(text_attr(t));
-    con.clear();
+    clear_body(t);
     const std::string top = " " + box_line({{201, 1}, {205, 6}}) + " HOME " +
                             box_line({{205, 3}, {209, 1}, {205, 8}}) + " SELECTIONS " +
                             box_line({{205, 7}, {187, 1}});
@@ -131,12 +129,6 @@ void show_choice(Tellux& t, int row, const char* text) {
     con.set_foreground(t.wind.fgborder);
     con.move_to(16, row + 1);
     con.printf("%-*.*s", kChoiceWidth, kChoiceWidth, text);
-}
-
-void clear_body(Tellux& t) {
-    body_window(t);
-    t.pc.console.set_attribute(text_attr(t));
-    t.pc.console.clear();
 }
 
 // A warning box of the EXECUTE checks; waits for any key.

@@ -55,6 +55,11 @@ void body_window(Tellux& t) {
     t.pc.console.set_attribute(text_attr(t));
 }
 
+void clear_body(Tellux& t) {
+    body_window(t);
+    t.pc.console.clear();
+}
+
 int frame_window(Tellux& t, const char* title, const char* caption, int left, int top, int width,
                  int height) {
     auto& con = t.pc.console;

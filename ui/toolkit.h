@@ -44,6 +44,7 @@ void save_screen(Tellux& t, ScreenSave& s);
 void restore_screen(Tellux& t, const ScreenSave& s);
 // Body window (1, 2, 80, screen_rows - 1) and the text colours.
 void body_window(Tellux& t);
+void clear_body(Tellux& t);            // body_window, then cleared
 int text_attr(const Tellux& t);        // textcolor + 16 * bkcolor
 int frame_attr(const Tellux& t);       // fgborder + 16 * bkborder
 
