@@ -118,6 +118,20 @@ bool Dos::drive_valid(int drive) const { return drive_of(drive) != nullptr; }
 int Dos::open(const std::string& path, int flags) {
     int access = flags & open_flag::read_write;
     if (access == 0) access = open_flag::read;
+    // Files and devices alike get the lowest free handle from 5 up.
+    auto new_handle = [&](char letter, int fd, DosDevice device) {
+        int h = kFirstFileHandle;
+        while (handles_.count(h)) ++h;
+        auto handle = std::make_unique<Handle>();
+        handle->fd = fd;
+        handle->drive = letter;
+        handle->text = (flags & open_flag::text) != 0;
+        handle->can_read = (access & open_flag::read) != 0;
+        handle->can_write = (access & open_flag::write) != 0;
+        handle->device = device;
+        handles_[h] = std::move(handle);
+        return h;
+    };
 
     // A device name reaches the device on any drive and in any directory,
     // as on DOS: "PRN" typed as an output file name prints, and no host file
@@ -128,16 +142,7 @@ int Dos::open(const std::string& path, int flags) {
         if (path.find('\0') != std::string::npos) return fail(DosError::path_not_found);
         if (device == DosDevice::refused) return fail(DosError::access_denied);
         if (handles_.size() + kFirstFileHandle >= size_t(kHandleLimit)) return fail(DosError::too_many_open);
-        int h = kFirstFileHandle;
-        while (handles_.count(h)) ++h;
-        auto handle = std::make_unique<Handle>();
-        handle->drive = letter;
-        handle->device = device;
-        handle->text = (flags & open_flag::text) != 0;
-        handle->can_read = (access & open_flag::read) != 0;
-        handle->can_write = (access & open_flag::write) != 0;
-        handles_[h] = std::move(handle);
-        return h;
+        return new_handle(letter, -1, device);
     }
 
     char letter = 0;
@@ -167,17 +172,7 @@ int Dos::open(const std::string& path, int flags) {
     if (flags & open_flag::truncate) oflags |= O_TRUNC;
     int fd = ::open(host.c_str(), oflags, 0666);
     if (fd < 0) return fail_errno(errno, host);
-
-    int h = kFirstFileHandle;
-    while (handles_.count(h)) ++h;
-    auto handle = std::make_unique<Handle>();
-    handle->fd = fd;
-    handle->drive = letter;
-    handle->text = (flags & open_flag::text) != 0;
-    handle->can_read = (access & open_flag::read) != 0;
-    handle->can_write = (access & open_flag::write) != 0;
-    handles_[h] = std::move(handle);
-    return h;
+    return new_handle(letter, fd, DosDevice::none);
 }
 
 int Dos::close(int h) {
