@@ -259,7 +259,7 @@ int preferences_dialog(Tellux& t) {
             if (!save) fatal_exit(t, 125);
             save_screen(t, *save);
             flow_diagram(t, 2);
-            con.set_text_mode(t.screen_rows > 25 ? pc::kModeText4350 : pc::kModeText80);
+            text_mode_back(t);
             con.clear();
             restore_screen(t, *save);
             con.set_attribute(text_attr(t));

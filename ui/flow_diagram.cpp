@@ -232,4 +232,8 @@ int flow_diagram(Tellux& t, int location) {
     return key;
 }
 
+void text_mode_back(Tellux& t) {
+    t.pc.console.set_text_mode(t.screen_rows > 25 ? pc::kModeText4350 : pc::kModeText80);
+}
+
 } // namespace tellux

@@ -144,10 +144,6 @@ void put_text_cells(Tellux& t, int column, int row, const char* text, uint8_t at
     for (int i = 0; text[i]; ++i) write_cells(t, column + i, row, uint8_t(text[i]), attr, 1, 0);
 }
 
-void restore_text_mode(Tellux& t) {
-    t.pc.console.set_text_mode(t.screen_rows > 25 ? pc::kModeText4350 : pc::kModeText80);
-}
-
 } // namespace
 
 int home_screen(Tellux& t, int& mode) {
@@ -176,7 +172,7 @@ int home_screen(Tellux& t, int& mode) {
                 home_help(t);
             else
                 flow_diagram(t, 2);
-            restore_text_mode(t);
+            text_mode_back(t);
             con.clear();
             flush_keys(t);
             restore_screen(t, *save);
