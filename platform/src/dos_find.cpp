@@ -53,8 +53,8 @@ bool to_fields(const std::string& s, bool pattern, std::string& fields) {
     fields = field(base, 8) + field(ext, 3);
     return true;
 }
-} // namespace
 
+// DOS wildcard match of a name against a pattern, without regard to case.
 bool dos_wildcard_match(const std::string& pattern, const std::string& name) {
     std::string p, n;
     if (to_fields(name, false, n) && to_fields(pattern, true, p)) {
@@ -67,7 +67,6 @@ bool dos_wildcard_match(const std::string& pattern, const std::string& name) {
     return glob_match(pattern.c_str(), name.c_str());
 }
 
-namespace {
 // A FAT directory lists its entries in the order they were made; the host's
 // own order (a hash on most file systems) would make every listing a lottery.
 // Birth time where the file system keeps it, then the inode number.
@@ -103,7 +102,7 @@ std::string label_as_name(const std::string& label) {
 }
 
 // Fills data from the next pending entry that still exists; false at the end.
-bool next_entry(FindData& data, bool cdrom) {
+bool next_entry(FindData& data) {
     while (!data.pending.empty()) {
         std::string name = data.pending.front();
         data.pending.erase(data.pending.begin());
@@ -123,7 +122,7 @@ bool next_entry(FindData& data, bool cdrom) {
             if (!(data.want & attr::hidden)) continue;
             attributes |= attr::hidden;
         }
-        if (cdrom || access(host.c_str(), W_OK) != 0) attributes |= attr::read_only;
+        if (data.read_only_drive || access(host.c_str(), W_OK) != 0) attributes |= attr::read_only;
         data.name = name;
         data.attributes = attributes;
         data.size = S_ISREG(st.st_mode) ? int64_t(st.st_size) : 0;
@@ -167,12 +166,12 @@ int Dos::find_first(const std::string& pattern, uint8_t attributes, FindData& da
     for (const std::string& entry : entries_in_creation_order(host_dir))
         if (dos_wildcard_match(name_pattern, entry) && inside_drive(drive.host_dir, host_dir + "/" + entry))
             data.pending.push_back(entry);
-    if (!next_entry(data, data.read_only_drive)) return fail(DosError::file_not_found);
+    if (!next_entry(data)) return fail(DosError::file_not_found);
     return 0;
 }
 
 int Dos::find_next(FindData& data) {
-    if (data.dir_host.empty() || !next_entry(data, data.read_only_drive)) return fail(DosError::no_more_files);
+    if (data.dir_host.empty() || !next_entry(data)) return fail(DosError::no_more_files);
     return 0;
 }
 

@@ -16,6 +16,7 @@ namespace fs = std::filesystem;
 
 namespace pc {
 
+namespace {
 bool same_name_ignoring_case(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
@@ -34,6 +35,7 @@ bool valid_dos_name(const std::string& name) {
     }
     return true;
 }
+} // namespace
 
 std::vector<std::string> directory_entries(const std::string& host_dir) {
     std::vector<std::string> names;

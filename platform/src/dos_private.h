@@ -12,8 +12,6 @@ struct SplitPath {
 };
 SplitPath split_dos_path(const std::string& dos_path, int current_drive);
 
-bool same_name_ignoring_case(const std::string& a, const std::string& b);
-bool valid_dos_name(const std::string& name);
 // Names in a host directory in the order the file system returns them,
 // without "." and "..".
 std::vector<std::string> directory_entries(const std::string& host_dir);
@@ -23,7 +21,5 @@ bool inside_drive(const std::string& host_root, const std::string& host_path);
 // extension ("PRN", "prn.txt", "C:\\OUT\\NUL", "LPT1:").
 enum class DosDevice { none, printer, null, refused };
 DosDevice dos_device(const std::string& dos_path);
-// DOS wildcard match of a name against a pattern, without regard to case.
-bool dos_wildcard_match(const std::string& pattern, const std::string& name);
 
 } // namespace pc
