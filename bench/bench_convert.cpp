@@ -9,24 +9,20 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_range.h"
 #include "convert/wdc.h"
 #include "convert/wdc_record.h"
 #include "data/readers.h"
 #include "pc/dos.h"
-#include "tests/tellux_test.h"
 
 namespace {
-
-constexpr int kDays = 62;
 
 void convert_range(benchmark::State& state) {
     int64_t bytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto run = std::make_unique<telluxtest::Session>();
-        std::string error;
-        if (!run->add_volume({1989}, {"BOU"}, {7, 8}, &error)) throw std::runtime_error(error);
-        run->select(1989, "BOU", "Boulder, CO", 6, 1, 7, 31);
+        benchrange::choose_longest_range(*run);
         run->press_on_read({telluxtest::key::kEnter});   // the proposed name
         state.ResumeTiming();
 
@@ -36,7 +32,7 @@ void convert_range(benchmark::State& state) {
 
         state.PauseTiming();
         const auto size = std::filesystem::file_size(run->file('C', "BOU8907A.wdc"));
-        if (size != uint64_t(kDays) * tellux::wdc::kDayBytes) throw std::runtime_error("short output file");
+        if (size != uint64_t(benchrange::kDays) * tellux::wdc::kDayBytes) throw std::runtime_error("short output file");
         bytes += int64_t(size);
         run.reset();
         state.ResumeTiming();

@@ -6,67 +6,32 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/bench_range.h"
 #include "core/tellux.h"
 #include "data/readers.h"
 #include "data/volume_files.h"
 #include "make_volume/volume_writer.h"
-#include "pc/headless.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path& volume() {
-    static const fs::path dir = [] {
-        fs::path d = fs::temp_directory_path() / ("tellux-bench-data-" + std::to_string(::getpid()));
-        std::string error;
-        if (!volgen::write_volume({d.string(), {1989}, {"BOU"}, {7, 8}, 1}, &error))
-            std::fprintf(stderr, "bench_data: %s\n", error.c_str());
-        std::atexit([] { fs::remove_all(fs::temp_directory_path() / ("tellux-bench-data-" + std::to_string(::getpid()))); });
-        return d;
-    }();
-    return dir;
-}
-
-constexpr int kDays = 62;
+using benchrange::kDays;
 constexpr int64_t kRangeBytes = int64_t(kDays) * tellux::kDayBytes;
 
 // A program on the headless PC with 1 July - 31 August 1989 at BOU chosen.
 struct Rig {
-    Rig() {
-        pc::DriveConfig cfg;
-        cfg.host_dir = volume().string();
-        cfg.media = pc::Media::cdrom;
-        pc.add_drive('L', cfg);
-        t = std::make_unique<tellux::Tellux>(pc.machine());
-        auto& s = t->sel;
-        std::strcpy(s.cdrom_drive, "L:");
-        std::strcpy(s.obs_id, "BOU");
-        s.year = 1989;
-        s.start_month = 6;
-        s.end_month = 7;
-        s.days_of_start = 31;
-        s.days_of_end = 31;
-        s.start_day = 1;
-        s.end_of_file = 1989212;
-        s.start = 1989182;
-        s.end = 1989243;
-        std::strcpy(s.start_month_name, "JUL");
-        std::strcpy(s.end_month_name, "AUG");
-    }
-    pc::TestPc pc;
-    std::unique_ptr<tellux::Tellux> t;
+    Rig() { benchrange::choose_longest_range(run); }
+    telluxtest::Session run;
 };
 
 void BM_ReadDayRange(benchmark::State& state) {
     Rig rig;
-    auto& t = *rig.t;
+    auto& t = rig.run.t();
     tellux::DayRecord buffer;
     int64_t sum = 0;
     for (auto _ : state) {
@@ -82,7 +47,7 @@ BENCHMARK(BM_ReadDayRange);
 // Takes 110 words of each record; counted by the bytes of the range it covers.
 void BM_ReadHourlyRange(benchmark::State& state) {
     Rig rig;
-    auto& t = *rig.t;
+    auto& t = rig.run.t();
     std::vector<int32_t> hourly(tellux::kHourlySlots), daily(tellux::kDailySlots);
     for (auto _ : state) {
         benchmark::DoNotOptimize(tellux::read_hourly_range(t, 0, daily.data(), hourly.data()));
@@ -94,7 +59,8 @@ void BM_ReadHourlyRange(benchmark::State& state) {
 BENCHMARK(BM_ReadHourlyRange);
 
 void BM_PlainHostRead(benchmark::State& state) {
-    const fs::path dir = volume() / "MAG1989/BOU";
+    Rig rig;
+    const fs::path dir = rig.run.pc.dir('L') / "MAG1989/BOU";
     std::vector<char> buf(tellux::kDayBytes);
     int64_t sum = 0;
     for (auto _ : state) {
@@ -111,7 +77,7 @@ BENCHMARK(BM_PlainHostRead);
 
 void BM_PlainDosRead(benchmark::State& state) {
     Rig rig;
-    auto& dos = rig.pc.machine().dos;
+    auto& dos = rig.run.machine().dos;
     std::vector<char> buf(tellux::kDayBytes);
     int64_t sum = 0;
     for (auto _ : state) {

@@ -4,84 +4,54 @@
 // the same run; and printed on both printers into a memory printer.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <stdexcept>
 #include <string>
 
+#include "bench/bench_range.h"
 #include "data/day_record.h"
-#include "make_volume/volume_writer.h"
-#include "pc/headless.h"
 #include "reports/one_minute.h"
 
 namespace {
 
 using namespace tellux;
 
-// BOU, 1 July to 31 August 1989: 62 days, the longest range there is.
 class MinuteRig {
 public:
     MinuteRig() {
-        const auto l = pc_.make_drive('L', pc::Media::cdrom);
-        volgen::VolumeSpec spec;
-        spec.dir = l.string();
-        spec.years = {1989};
-        spec.observatories = {"BOU"};
-        spec.months = {7, 8};
-        std::string error;
-        if (!volgen::write_volume(spec, &error)) throw std::runtime_error(error);
-        pc_.front.idle_poll_limit = int64_t(1) << 60; // the printout looks at the keyboard millions of times
-        t_ = std::make_unique<Tellux>(pc_.machine());
-        Tellux& t = *t_;
-        std::strcpy(t.sel.cdrom_drive, "L:");
-        std::strcpy(t.sel.output_drive, "C:");
-        Selection& s = t.sel;
-        s.year = 1989;
-        s.start_month = 6;
-        s.end_month = 7;
-        s.days_of_start = 31;
-        s.days_of_end = 31;
-        s.start_day = 1;
-        s.end_of_file = 1989212;
-        s.start = 1989182;
-        s.end = 1989243;
-        std::strcpy(s.start_month_name, "JUL");
-        std::strcpy(s.end_month_name, "AUG");
-        std::strcpy(s.obs_id, "BOU");
-        std::strcpy(s.obs_name, "Boulder, CO       ");
+        benchrange::choose_longest_range(run_);
+        run_.pc.front.idle_poll_limit = int64_t(1) << 60; // the printout looks at the keyboard millions of times
     }
-    Tellux& t() { return *t_; }
-    pc::TestPc& pc() { return pc_; }
+    Tellux& t() { return run_.t(); }
+    pc::TestPc& pc() { return run_.pc; }
 
     // One save through the module's function; the file's bytes, removed again.
     std::string save() {
-        pc_.front.press(pc::key::kEnter); // the proposed name
+        run_.press(pc::key::kEnter); // the proposed name
         int result = -9;
         try {
-            result = save_minute_range(*t_, 0, day_);
+            result = save_minute_range(t(), 0, day_);
         } catch (const pc::ProgramEnd&) {
             throw std::runtime_error("the save waited for a key");
         }
         if (result != 0) throw std::runtime_error("the save did not complete");
-        const std::string dos_name = t_->sel.out_file;
-        std::ifstream in(pc_.machine().dos.resolve(dos_name), std::ios::binary);
+        const std::string dos_name = t().sel.out_file;
+        std::ifstream in(run_.machine().dos.resolve(dos_name), std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(in)), {});
-        pc_.machine().dos.remove(dos_name);
+        run_.machine().dos.remove(dos_name);
         return bytes;
     }
     void print() {
         try {
-            if (print_minute_range(*t_, 0, 1, day_) != 0) throw std::runtime_error("the printout stopped");
+            if (print_minute_range(t(), 0, 1, day_) != 0) throw std::runtime_error("the printout stopped");
         } catch (const pc::ProgramEnd&) {
             throw std::runtime_error("the printout ended the program");
         }
     }
 
 private:
-    pc::TestPc pc_;
-    std::unique_ptr<Tellux> t_;
+    telluxtest::Session run_;
     DayRecord day_;
 };
 
@@ -102,7 +72,7 @@ BENCHMARK(BM_MinuteSave62Days)->Unit(benchmark::kMillisecond);
 void BM_MinuteSameBytesOneBufferedWrite(benchmark::State& state) {
     MinuteRig rig;
     const std::string bytes = rig.save();
-    if (bytes.size() != 62 * size_t(minute_day_disk_bytes(4))) throw std::runtime_error("unexpected file size");
+    if (bytes.size() != benchrange::kDays * size_t(minute_day_disk_bytes(4))) throw std::runtime_error("unexpected file size");
     pc::Dos& dos = rig.pc().machine().dos;
     for (auto _ : state) {
         pc::File* f = dos.fopen("C:\\ONEWRITE.OMA", "wb");

@@ -3,55 +3,24 @@
 // benchmarks (bench_minute_save.cpp).
 #include <benchmark/benchmark.h>
 
-#include <cstring>
-#include <memory>
 #include <stdexcept>
-#include <string>
 
-#include "make_volume/volume_writer.h"
-#include "pc/headless.h"
+#include "bench/bench_range.h"
 #include "reports/text_modules.h"
 
 namespace {
 
 using namespace tellux;
 
-// BOU, 1 July to 31 August 1989: 62 days, the longest range there is.
 class Rig {
 public:
     Rig() {
-        const auto l = pc_.make_drive('L', pc::Media::cdrom);
-        volgen::VolumeSpec spec;
-        spec.dir = l.string();
-        spec.years = {1989};
-        spec.observatories = {"BOU"};
-        spec.months = {7, 8};
-        std::string error;
-        if (!volgen::write_volume(spec, &error)) throw std::runtime_error(error);
-        pc_.front.idle_poll_limit = int64_t(1) << 60;
-        t_ = std::make_unique<Tellux>(pc_.machine());
-        Tellux& t = *t_;
-        t.screen_rows = 25;
-        std::strcpy(t.sel.cdrom_drive, "L:");
-        std::strcpy(t.sel.output_drive, "C:");
-        Selection& s = t.sel;
-        s.year = 1989;
-        s.start_month = 6;
-        s.end_month = 7;
-        s.days_of_start = 31;
-        s.days_of_end = 31;
-        s.start_day = 1;
-        s.end_of_file = 1989212;
-        s.start = 1989182;
-        s.end = 1989243;
-        std::strcpy(s.start_month_name, "JUL");
-        std::strcpy(s.end_month_name, "AUG");
-        std::strcpy(s.obs_id, "BOU");
-        std::strcpy(s.obs_name, "Boulder, CO       ");
+        benchrange::choose_longest_range(run_);
+        run_.pc.front.idle_poll_limit = int64_t(1) << 60;
     }
-    Tellux& t() { return *t_; }
-    pc::TestPc& pc() { return pc_; }
-    void press(uint16_t k, int after_polls = 0) { pc_.front.press(k, after_polls); }
+    Tellux& t() { return run_.t(); }
+    pc::TestPc& pc() { return run_.pc; }
+    void press(uint16_t k, int after_polls = 0) { run_.press(k, after_polls); }
     // Runs until the program returns or ends; the module's -1 counts as done.
     template <class F>
     void run(F&& f) {
@@ -63,8 +32,7 @@ public:
     }
 
 private:
-    pc::TestPc pc_;
-    std::unique_ptr<Tellux> t_;
+    telluxtest::Session run_;
 };
 
 // The module opened on the range and left again: reading the 62 days and
