@@ -90,7 +90,7 @@ void draw_screen(Tellux& t) {
         std::string line = " \xBA ";
         line += item;
         line += '\xB3';
-        line.append(27, ' ');
+        line.append(size_t(kChoiceWidth), ' ');
         line += '\xBA';
         con.print(line + "\r\n");
     }
@@ -280,8 +280,6 @@ int home_screen(Tellux& t, int& mode) {
             body_window(t);
             break;
         case 'P':
-            t.wind.left = 48;
-            t.wind.top = 2;
             preferences_dialog(t);
             con.set_text_mode(pc::kModeText80);
             ui.show_choices = 1;
@@ -296,8 +294,6 @@ int home_screen(Tellux& t, int& mode) {
             break;
         }
 
-        t.wind.left = 48;
-        t.wind.top = 2;
         switch (letter) {
         case 'Y':
             if (holds_year(t.home_year_text)) {
