@@ -1,7 +1,6 @@
 // The one way TELLUX ends, and the keyboard poll of long runs.
 #pragma once
-#include <string>
-
+#include "core/exit_codes.h"
 #include "core/tellux.h"
 
 namespace tellux {
@@ -9,8 +8,6 @@ namespace tellux {
 // Restores an 80x25 text screen, closes every open stream, prints the exit
 // line of the code and ends the program (unwinds to the entry helper).
 [[noreturn]] void fatal_exit(Tellux& t, int code);
-// The exit line for a code, "%s %s\r\n" with its prefix and text.
-std::string exit_line(int code);
 // Closes every stream but the standard ones and forgets the program's
 // stream pointers (data, K-index and output streams).
 void close_all_streams(Tellux& t);
