@@ -14,6 +14,7 @@
 namespace {
 
 namespace key = pc::key;
+using rangetest::dos_text;
 using telluxtest::ch;
 constexpr int JAN = 0;
 
@@ -52,15 +53,6 @@ struct KVolume : telluxtest::Run {
     std::string line_on_row(int row) { return text(1, row, 78); }
     std::string heading;
 };
-
-std::string dos_text(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
-}
 
 // The table after the heading: title line, column headings, the lines.
 std::string table(int d1, int d2) {

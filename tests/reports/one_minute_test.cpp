@@ -16,6 +16,7 @@
 namespace {
 
 namespace key = pc::key;
+using rangetest::dos_text;
 using rangetest::hourly_value;
 using rangetest::long_date;
 using rangetest::minute_value;
@@ -49,15 +50,6 @@ std::string seven(int32_t v) {
     char text[16];
     std::snprintf(text, sizeof text, "% 7ld", long(v));
     return text;
-}
-
-std::string dos_text(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
 }
 
 // The file layout: an 80-byte day line, then 10496 bytes an element.

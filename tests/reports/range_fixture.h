@@ -112,6 +112,16 @@ inline std::string long_date(int doy) {
     return text;
 }
 
+// Text as a file opened in text mode gets it: every "\n" as "\r\n".
+inline std::string dos_text(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
 // Printer bytes with the "Printed On" time of every footer replaced by "<time>".
 inline std::string without_print_times(std::string bytes) {
     const std::string mark = "Printed On  ";
