@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <clocale>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 
 #undef bell
@@ -98,8 +99,11 @@ constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 
 struct SavedHandlers {
-    struct sigaction end[3], crash[5], alarm_, winch;
+    struct sigaction end[std::size(kEndSignals)], crash[std::size(kCrashSignals)], alarm_, winch;
 };
+
+// The program unwinds as for any other end, so its files are closed.
+[[noreturn]] void end_by_signal(int sig) { throw ProgramEnd{ProgramEnd::Why::signal, sig}; }
 
 void install(int sig, void (*handler)(int), int flags, struct sigaction* old) {
     struct sigaction sa {};
@@ -134,6 +138,13 @@ constexpr uint32_t kDosRgb[16] = {
 constexpr int kDos256[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
 
 bool is_capability(const char* s) { return s && s != reinterpret_cast<const char*>(-1); }
+
+// What curs_set is given: 0 hidden, 1 an underline, 2 a block (a cursor
+// from scan line 0-3 down).
+int cursor_visibility_of(const TextScreen& text) {
+    if (text.cursor_hidden()) return 0;
+    return (text.cursor_start & 0x1F) <= 3 ? 2 : 1;
+}
 
 // xterm sends Alt+letter as a character with the eighth bit set unless told
 // to send ESC first (its metaSendsEscape and altSendsEscape modes). The
@@ -251,10 +262,8 @@ struct TerminalFrontEnd::Impl {
     }
 
     void set_cursor(const TextScreen& text) {
-        int visibility = text.cursor_hidden() ? 0 : 1;
-        // A cursor from scan line 0-3 down is a block; otherwise an underline.
-        int style = (text.cursor_start & 0x1F) <= 3 ? 1 : 3;   // DECSCUSR blinking block / underline
-        if (visibility && style == 1) visibility = 2;
+        const int visibility = cursor_visibility_of(text);
+        const int style = visibility == 2 ? 1 : 3;   // DECSCUSR blinking block / underline
         if (visibility != cursor_visibility) {
             curs_set(visibility);
             cursor_visibility = visibility;
@@ -285,8 +294,8 @@ struct TerminalFrontEnd::Impl {
         if (pipe(g_wake_pipe) == 0) {
             for (int fd : g_wake_pipe) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
         }
-        for (size_t i = 0; i < 3; ++i) install(kEndSignals[i], on_end_signal, 0, &saved.end[i]);
-        for (size_t i = 0; i < 5; ++i)
+        for (size_t i = 0; i < std::size(kEndSignals); ++i) install(kEndSignals[i], on_end_signal, 0, &saved.end[i]);
+        for (size_t i = 0; i < std::size(kCrashSignals); ++i)
             install(kCrashSignals[i], on_crash, SA_RESETHAND | SA_NODEFER, &saved.crash[i]);
         install(SIGALRM, on_alarm, 0, &saved.alarm_);
         install(SIGWINCH, on_winch, 0, &saved.winch);
@@ -296,8 +305,8 @@ struct TerminalFrontEnd::Impl {
     void remove_signals() {
         if (!signals_installed) return;
         alarm(0);
-        for (size_t i = 0; i < 3; ++i) sigaction(kEndSignals[i], &saved.end[i], nullptr);
-        for (size_t i = 0; i < 5; ++i) sigaction(kCrashSignals[i], &saved.crash[i], nullptr);
+        for (size_t i = 0; i < std::size(kEndSignals); ++i) sigaction(kEndSignals[i], &saved.end[i], nullptr);
+        for (size_t i = 0; i < std::size(kCrashSignals); ++i) sigaction(kCrashSignals[i], &saved.crash[i], nullptr);
         sigaction(SIGALRM, &saved.alarm_, nullptr);
         sigaction(SIGWINCH, &saved.winch, nullptr);
         g_tty_fd = -1;
@@ -345,11 +354,12 @@ TerminalFrontEnd::TerminalFrontEnd(TerminalOptions options) : impl_(std::make_un
     }
 
     const char* type = s.options.term_type.empty() ? nullptr : s.options.term_type.c_str();
+    const char* term_env = std::getenv("TERM");
+    const std::string type_name = type ? type : term_env ? term_env : "(TERM unset)";
     s.screen = newterm(type, s.options.out, s.options.in);
     if (!s.screen) {
         s.remove_signals();
-        throw std::runtime_error(std::string("cannot use the terminal type ") +
-                                 (type ? type : (std::getenv("TERM") ? std::getenv("TERM") : "(TERM unset)")));
+        throw std::runtime_error("cannot use the terminal type " + type_name);
     }
     s.select();
     // A terminal that cannot place the cursor (TERM=dumb) would show a
@@ -359,7 +369,7 @@ TerminalFrontEnd::TerminalFrontEnd(TerminalOptions options) : impl_(std::make_un
         delscreen(s.screen);
         s.screen = nullptr;
         s.remove_signals();
-        throw std::runtime_error(std::string("the terminal type ") + (type ? type : std::getenv("TERM") ? std::getenv("TERM") : "") +
+        throw std::runtime_error("the terminal type " + type_name +
                                  " cannot place the cursor; a screen terminal (xterm, tmux, linux ...) is needed");
     }
     if (s.options.rows > 0 && s.options.columns > 0) resize_term(s.options.rows, s.options.columns);
@@ -444,12 +454,7 @@ void TerminalFrontEnd::resize(int rows, int columns) {
 
 void TerminalFrontEnd::present(const Machine& m) {
     if (restored_) return;
-    if (g_end_signal) {
-        ProgramEnd end;
-        end.why = ProgramEnd::Why::signal;
-        end.signal = g_end_signal;
-        throw end;
-    }
+    if (g_end_signal) end_by_signal(g_end_signal);
     Impl& s = *impl_;
     s.select();
     if (m.video_mode() == kModeEga640x350) {
@@ -494,8 +499,7 @@ void TerminalFrontEnd::present(const Machine& m) {
     }
     s.shadow_valid = true;
     bool cursor_moved = text.cursor_col != s.cursor_col || text.cursor_row != s.cursor_row;
-    int visibility = text.cursor_hidden() ? 0 : ((text.cursor_start & 0x1F) <= 3 ? 2 : 1);
-    if (changed || cursor_moved || visibility != s.cursor_visibility) {
+    if (changed || cursor_moved || cursor_visibility_of(text) != s.cursor_visibility) {
         s.set_cursor(text);
         wnoutrefresh(stdscr);
         doupdate();
@@ -528,12 +532,7 @@ void TerminalFrontEnd::pump_input(Machine& m, bool wait) {
     if (restored_) m.end_program(ProgramEnd::Why::signal);
     Impl& s = *impl_;
     for (;;) {
-        if (g_end_signal) {
-            ProgramEnd end;
-            end.why = ProgramEnd::Why::signal;
-            end.signal = g_end_signal;
-            throw end;
-        }
+        if (g_end_signal) end_by_signal(g_end_signal);
         if (g_winch) {
             g_winch = 0;
             winsize ws{};
@@ -554,12 +553,7 @@ void TerminalFrontEnd::pump_input(Machine& m, bool wait) {
         }
         if (got || !wait) return;
         present(m);
-        if (!s.wait_for_input()) {
-            ProgramEnd end;   // the terminal hung up
-            end.why = ProgramEnd::Why::signal;
-            end.signal = SIGHUP;
-            throw end;
-        }
+        if (!s.wait_for_input()) end_by_signal(SIGHUP);   // the terminal hung up
     }
 }
 

@@ -31,7 +31,6 @@ public:
     void present(const Machine& m) override;
     void pump_input(Machine& m, bool wait) override;
     void bell() override;
-    bool has_graphics() const override { return false; }
     void restore() override;
 
     // The key words of everything the terminal has sent so far, read without
