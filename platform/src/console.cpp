@@ -131,7 +131,6 @@ ConsoleInfo Console::info() const {
     i.cursor_x = x_;
     i.cursor_y = y_;
     i.screen_rows = m_.text.rows();
-    i.screen_columns = TextScreen::kColumns;
     i.mode = m_.video_mode();
     return i;
 }

@@ -41,7 +41,7 @@ int dos_error_code(DosError e);   // the DOS error number (2, 3, 4, 5, 6, 15, 39
 namespace open_flag {
 constexpr int read = 0x0001, write = 0x0002, read_write = 0x0003;
 constexpr int create = 0x0100, truncate = 0x0200, exclusive = 0x0400;
-constexpr int text = 0x4000, binary = 0x8000;   // binary is the default for handles
+constexpr int text = 0x4000;   // without it a handle is binary
 } // namespace open_flag
 
 // Attributes for find_first.
