@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "pc/keyboard.h"
+
 namespace pc::term {
 
 // One thing curses returned: a key code (KEY_UP, KEY_F(1), an extended code
@@ -19,7 +21,7 @@ inline Input chr(int c) { return {false, c}; }
 inline Input code(int c) { return {true, c}; }
 
 // Ctrl-C in the stream: the front end ends the program, as Ctrl-Break did.
-constexpr uint16_t kBreakWord = 0x0000;
+constexpr uint16_t kBreakWord = key::kCtrlBreak;
 
 // The key words for a batch of inputs that arrived together (read without
 // waiting). Within one batch ESC followed by a letter or digit is ALT+that
