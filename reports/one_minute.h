@@ -39,7 +39,6 @@ int save_minute_range(Tellux& t, int element_choice, DayRecord& buffer);
 constexpr int kMinuteDayLineBytes = 80;
 constexpr int kMinuteBlockBytes = 10496;
 std::string minute_day_line(const DayRecord& day);
-std::string minute_element_block(const std::string& day_heading, int element, const DayRecord& day);
 // Bytes a day takes on the disk with `elements` blocks, every "\n" written as "\r\n".
 uint32_t minute_day_disk_bytes(int elements);
 

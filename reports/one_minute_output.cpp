@@ -169,16 +169,6 @@ std::string minute_day_line(const DayRecord& day) {
     return line;
 }
 
-std::string minute_element_block(const std::string& day_heading, int element, const DayRecord& day) {
-    std::string out;
-    out.reserve(kMinuteBlockBytes);
-    append_block_heading(out, day_heading, element);
-    const int32_t* values = &day.w[word::minutes + element * 1440];
-    for (int hour = 0; hour < 24; ++hour) append_block_hour(out, values + hour * 60);
-    append_block_end(out);
-    return out;
-}
-
 uint32_t minute_day_disk_bytes(int elements) {
     return uint32_t(kMinuteDayLineBytes + kDayLineFeeds) +
            uint32_t(elements) * uint32_t(kMinuteBlockBytes + kBlockFeeds);
