@@ -57,6 +57,33 @@ inline void set_default_preferences(tellux::Tellux& t) {
     t.printer_type = 0;
 }
 
+// The year, observatory and range fields as the date-range box leaves them,
+// for a range from start_day of start_month (0-11) to end_day of end_month
+// (the same or the next month).
+inline void set_range_fields(tellux::Selection& s, int year, const char* obs_id, int start_month, int start_day,
+                             int end_month, int end_day) {
+    static const char* const kCodes[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                           "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    auto length = [year](int m) {
+        static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        return m == 1 && year % 4 == 0 ? 29 : kDays[m];
+    };
+    s.year = int16_t(year);
+    std::snprintf(s.obs_id, sizeof s.obs_id, "%s", obs_id);
+    s.start_month = int16_t(start_month);
+    s.end_month = int16_t(end_month);
+    s.days_of_start = int16_t(length(start_month));
+    s.days_of_end = int16_t(length(end_month));
+    s.start_day = int16_t(start_day);
+    int through = 0;
+    for (int m = 0; m <= start_month; ++m) through += length(m);
+    s.end_of_file = year * 1000 + through;
+    s.start = s.end_of_file - s.days_of_start + start_day;
+    s.end = end_month == start_month ? s.end_of_file - s.days_of_start + end_day : s.end_of_file + end_day;
+    std::snprintf(s.start_month_name, sizeof s.start_month_name, "%s", kCodes[start_month]);
+    std::snprintf(s.end_month_name, sizeof s.end_month_name, "%s", kCodes[end_month]);
+}
+
 // Volumes already generated in this test program, by what they hold.
 struct VolumeCache {
     std::filesystem::path root;
@@ -119,33 +146,13 @@ public:
         return !ec;
     }
 
-    // The selection as the menus leave it: year, observatory and a range from
-    // start_day of start_month (0-11) to end_day of end_month (the same or
-    // the next month).
+    // The selection as the menus leave it: the range fields and the
+    // observatory's name.
     void select(int year, const char* obs_id, const char* obs_name, int start_month, int start_day, int end_month,
                 int end_day) {
-        static const char* const kCodes[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                               "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-        auto length = [year](int m) {
-            static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-            return m == 1 && year % 4 == 0 ? 29 : kDays[m];
-        };
         tellux::Selection& s = t().sel;
-        s.year = int16_t(year);
-        std::snprintf(s.obs_id, sizeof s.obs_id, "%s", obs_id);
+        set_range_fields(s, year, obs_id, start_month, start_day, end_month, end_day);
         std::snprintf(s.obs_name, sizeof s.obs_name, "%s", obs_name);
-        s.start_month = int16_t(start_month);
-        s.end_month = int16_t(end_month);
-        s.days_of_start = int16_t(length(start_month));
-        s.days_of_end = int16_t(length(end_month));
-        s.start_day = int16_t(start_day);
-        int through = 0;
-        for (int m = 0; m <= start_month; ++m) through += length(m);
-        s.end_of_file = year * 1000 + through;
-        s.start = s.end_of_file - s.days_of_start + start_day;
-        s.end = end_month == start_month ? s.end_of_file - s.days_of_start + end_day : s.end_of_file + end_day;
-        std::snprintf(s.start_month_name, sizeof s.start_month_name, "%s", kCodes[start_month]);
-        std::snprintf(s.end_month_name, sizeof s.end_month_name, "%s", kCodes[end_month]);
     }
 
     // Keys the program gets when it next looks at the keyboard.

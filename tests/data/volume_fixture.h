@@ -3,8 +3,6 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -62,19 +60,7 @@ inline int day_of_year(int year, int month, int day) {
 // The range as the date-range dialog leaves it (months 0-11).
 inline void set_range(tellux::Tellux& t, const char* obs, int year, int start_month, int start_day, int end_month,
                       int end_day) {
-    auto& s = t.sel;
-    s.year = int16_t(year);
-    std::snprintf(s.obs_id, sizeof s.obs_id, "%s", obs);
-    s.start_month = int16_t(start_month);
-    s.end_month = int16_t(end_month);
-    s.days_of_start = int16_t(tellux::days_in_month(year, start_month));
-    s.days_of_end = int16_t(tellux::days_in_month(year, end_month));
-    s.start_day = int16_t(start_day);
-    s.end_of_file = year * 1000 + day_of_year(year, start_month, s.days_of_start);
-    s.start = s.end_of_file - s.days_of_start + start_day;
-    s.end = start_month == end_month ? s.end_of_file - s.days_of_start + end_day : s.end_of_file + end_day;
-    std::snprintf(s.start_month_name, sizeof s.start_month_name, "%s", tellux::kMonthCodes[start_month]);
-    std::snprintf(s.end_month_name, sizeof s.end_month_name, "%s", tellux::kMonthCodes[end_month]);
+    telluxtest::set_range_fields(t.sel, year, obs, start_month, start_day, end_month, end_day);
 }
 
 inline int32_t code(int year, int month, int day) { return year * 1000 + day_of_year(year, month, day); }
