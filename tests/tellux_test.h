@@ -216,8 +216,8 @@ public:
 private:
     std::unique_ptr<tellux::Tellux> t_;
 };
-// The older name. Inside a TEST body a plain Run means gtest's own member
-// function, so write Session (or telluxtest::Run) there.
+// Another name for Session. Inside a TEST body a plain Run means gtest's own
+// member function, so write Session (or telluxtest::Run) there.
 using Run = Session;
 
 } // namespace telluxtest
