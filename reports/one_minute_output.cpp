@@ -200,30 +200,21 @@ int print_minute_range(Tellux& t, int element_choice, int box_type, DayRecord& b
         for (int k = 0; k < shown; ++k) {
             const int e = elements[k];
             const int32_t* values = &buffer.w[word::minutes + e * 1440];
-            int label = 1;
             for (int i = 0; i < 1440; i += 10) {
                 if (check_print_abort(t) != 0) return -1;
                 if (i % 480 == 0) {
                     print_page_frame(t, i);
                     prn.printf("%s%-36s%s", heading.c_str(), kMinuteLabels[e], line_end);
                 }
-                const long mean = long(buffer.hour(e, i / 60));
-                if (i % 180 == 0) {
-                    if (i == 0) label = 1;
+                if (i % 60 == 0) {
                     if (check_print_abort(t) != 0) return -1;
-                    prn.printf("\nHOUR %02d%35s", i / 60, "");
-                    prn.printf("Mean Hourly Value = %7ld%s", mean, line_end);
-                    prn.printf("  Min %02d", label);
-                } else if (i % 60 == 0) {
-                    if (check_print_abort(t) != 0) return -1;
-                    prn.printf("%sHOUR %02d%35s", line_end, i / 60, "");
-                    prn.printf("Mean Hourly Value = %7ld%s", mean, line_end);
-                    prn.printf("  Min %02d", label);
+                    // Every third hour begins after a bare line feed.
+                    prn.printf("%sHOUR %02d%35s", i % 180 == 0 ? "\n" : line_end, i / 60, "");
+                    prn.printf("Mean Hourly Value = %7ld%s", long(buffer.hour(e, i / 60)), line_end);
+                    prn.printf("  Min %02d", i % 60 + 1);
                 } else {
-                    prn.printf("      %02d", label);
+                    prn.printf("      %02d", i % 60 + 1);
                 }
-                label += 10;
-                if (label > 60) label = 1;
                 for (int v = 0; v < 10; ++v) {
                     prn.printf("% 7ld", long(values[i + v]));
                     if (laser && v == 9) prn.put("\r");
