@@ -11,7 +11,6 @@ namespace volgen {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kNtPerArcMinutePerNt = kPi / (180.0 * 60.0);   // nT of D per minute of arc, per nT of H
 
 // Storm-time ring current: the main phase deepens smoothly, the recovery has
 // a fast and a slow part, so the field needs days to come back.

@@ -29,6 +29,8 @@ struct YearActivity {
 YearActivity make_activity(uint64_t seed, int year);
 
 constexpr int32_t kMissingWord = 999999;
+// nT of D per minute of arc, per nT of H.
+constexpr double kNtPerArcMinutePerNt = 3.14159265358979323846 / (180.0 * 60.0);
 
 // One observatory-year: minute values in record units (tenths of nT; D in
 // tenths of minutes of arc), 999999 where missing, and the disturbance that

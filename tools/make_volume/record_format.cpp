@@ -101,7 +101,7 @@ std::array<int32_t, kRecordWords> day_record(const StationYear& y, int doy) {
     w[4] = st.elevation_m;
     w[5] = text_word(y.xyzf ? "XYZF" : "HDZF");
     w[6] = text_word("USGS");
-    w[7] = int32_t(std::lround(y.h_mean_nT * 3.14159265358979323846 / (180.0 * 60.0) * 10000));
+    w[7] = int32_t(std::lround(y.h_mean_nT * kNtPerArcMinutePerNt * 10000));
     w[8] = 0;
     w[9] = text_word(nul_fill ? "RC\0\0" : "LC  ");
 
