@@ -234,7 +234,6 @@ const HelpTopic kTopics[] = {
 
 const char* const kComponentKeyLetters = "  H\n\bD\n\bZ\n\bF\n\bA\r\n\n\n\n\n\n ALL\r\n\n\n";
 const char* const kObservatoryInfoTitle = " OBSERVATORY INFORMATION ";
-const char* const kFlowHelpTitle = " HELP - FLOW DIAGRAM ";
 
 const HelpTopic* help_topics(int& count) {
     count = int(sizeof kTopics / sizeof kTopics[0]);

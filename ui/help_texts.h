@@ -32,9 +32,6 @@ extern const char* const kComponentKeyLetters;
 // Observatory information in text form.
 extern const char* const kObservatoryInfoTitle;
 
-// The flow diagram's own help.
-extern const char* const kFlowHelpTitle;
-
 // HOME help: title and three pages.
 extern const char* const kHomeHelpTitle;
 extern const char* const kHomeHelpPage[3];
