@@ -265,46 +265,46 @@ int select_output_file(Tellux& t, int kind, int spare, int row) {
                 restore_window(t, window);
                 return -1;
             }
-            // A typed name that cannot be made is explained, not dropped
-            // silently: true to enter another name, else the result to return.
-            int result = -1;
-            auto explain_failure = [&] {
+            // The file error dialog over the saved screen; the key answered.
+            auto ask = [&] {
                 screen.put_back();
                 const int key = file_error_dialog(t, 1);
                 screen.put_back();
                 restore_window(t, window);
                 if (key == keys::ALT_E) fatal_exit(t, 5);
+                return key;
+            };
+            // A typed name that cannot be made is explained, not dropped
+            // silently: 0 to enter another name, else the result to return
+            // (-1 or HOME).
+            auto explain_failure = [&] {
+                const int key = ask();
                 if (t.reports.create_class == CreateClass::access_denied && (is_yes(key) || key == keys::ENTER))
-                    return true;
-                result = key == keys::HOME ? keys::HOME : -1;
-                return false;
+                    return 0;
+                return key == keys::HOME ? int(keys::HOME) : -1;
             };
             dos.clear_error();
             if (!dos.exists(typed)) {
                 handle = create_output(t, typed, pc::open_flag::truncate);
                 if (handle < 0) {
-                    if (explain_failure()) continue;
-                    return result;
+                    if (const int result = explain_failure()) return result;
+                    continue;
                 }
             } else {
                 handle = create_output(t, typed, pc::open_flag::exclusive);
                 if (handle < 0 && t.reports.create_class != CreateClass::exists) {
                     // Refused for another reason (a read-only drive): nothing to overwrite.
-                    if (explain_failure()) continue;
-                    return result;
+                    if (const int result = explain_failure()) return result;
+                    continue;
                 }
                 if (handle < 0) {
-                    screen.put_back();
-                    const int key = file_error_dialog(t, 1);
-                    screen.put_back();
-                    restore_window(t, window);
-                    if (key == keys::ALT_E) fatal_exit(t, 5);
+                    const int key = ask();
                     if (key == -99) {
                         handle = create_output(t, typed, pc::open_flag::truncate);
                         con.set_attribute(text_attr(t));
                         if (handle < 0) { // a protected file: say so
-                            if (explain_failure()) continue;
-                            return result;
+                            if (const int result = explain_failure()) return result;
+                            continue;
                         }
                     } else if (is_esc_or_home(key)) {
                         dos.clear_error();
@@ -318,10 +318,8 @@ int select_output_file(Tellux& t, int kind, int spare, int row) {
             }
 
             // A typed name that could be created.
-            if (handle >= 0) {
-                set_output_drive(t, typed);
-                set_out_file(t, typed);
-            }
+            set_output_drive(t, typed);
+            set_out_file(t, typed);
             screen.put_back();
             restore_window(t, window);
             open_out_stream(t, kind, handle);
