@@ -10,6 +10,14 @@ namespace pc {
 
 namespace {
 int window_width(int left, int right) { return right - left + 1; }
+
+// The lines of columns left-right from `row` to `bottom` move up one; the
+// bottom one comes blank in `attr`.
+void lines_up(TextScreen& s, int left, int right, int row, int bottom, int attr) {
+    for (; row < bottom; ++row)
+        for (int col = left; col <= right; ++col) s.set(col, row, s.at(col, row + 1));
+    for (int col = left; col <= right; ++col) s.set(col, bottom, Cell{' ', uint8_t(attr)});
+}
 } // namespace
 
 void Console::set_window(int left, int top, int right, int bottom) {
@@ -53,9 +61,7 @@ void Console::newline_scroll() {
     const int height = bottom_ - top_ + 1;
     if (++y_ <= height) return;
     y_ = height;
-    for (int row = top_; row < bottom_; ++row)
-        for (int col = left_; col <= right_; ++col) m_.text.set(col, row, m_.text.at(col, row + 1));
-    for (int col = left_; col <= right_; ++col) m_.text.set(col, bottom_, Cell{' ', uint8_t(attr_)});
+    lines_up(m_.text, left_, right_, top_, bottom_, attr_);
 }
 
 void Console::put_char(uint8_t c) {
@@ -114,12 +120,7 @@ void Console::insert_line() {
     for (int col = left_; col <= right_; ++col) m_.text.set(col, row_at, Cell{' ', uint8_t(attr_)});
 }
 
-void Console::delete_line() {
-    const int row_at = top_ + y_ - 1;
-    for (int row = row_at; row < bottom_; ++row)
-        for (int col = left_; col <= right_; ++col) m_.text.set(col, row, m_.text.at(col, row + 1));
-    for (int col = left_; col <= right_; ++col) m_.text.set(col, bottom_, Cell{' ', uint8_t(attr_)});
-}
+void Console::delete_line() { lines_up(m_.text, left_, right_, top_ + y_ - 1, bottom_, attr_); }
 
 ConsoleInfo Console::info() const {
     ConsoleInfo i{};
