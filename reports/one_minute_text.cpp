@@ -3,6 +3,7 @@
 // at a time.
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -167,16 +168,10 @@ void OneMinuteText::read_this_day() {
     r_.minute_read_flag = 1;
 }
 
+// The day heading; a day reached backwards has no blank before its date.
 void OneMinuteText::build_title(bool blank_before_date) {
-    char date[80] = {};
-    char scratch[80] = {};
-    const int32_t day = day_->day_code();
-    date_convert(t_, 1, date, day, t_.sel.year);
-    const long doy = long(date_convert(t_, -1, scratch, day, t_.sel.year));
-    char text[200];
-    std::snprintf(text, sizeof text, blank_before_date ? "%s %s day %ld" : "%s%s day %ld", t_.sel.obs_name, date,
-                  doy);
-    title_ = text;
+    title_ = minute_day_heading(t_, day_->day_code());
+    if (!blank_before_date) title_.erase(std::strlen(t_.sel.obs_name), 1);
 }
 
 void OneMinuteText::write_title_row() {
