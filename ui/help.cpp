@@ -73,8 +73,8 @@ public:
         t_.wind = *wind_;
     }
 
+    // As put_back, with the user's text colours for what is printed next.
     void close() {
-        t_.pc.console.set_attribute(text_attr(t_));
         put_back();
         t_.pc.console.set_attribute(text_attr(t_));
         screen_.reset();
