@@ -211,11 +211,13 @@ long Dos::raw_read(int h, void* buf, long n) {
     return total;
 }
 
-int64_t Dos::drive_used_bytes(char letter) {
+// What the capacity of a capped drive still allows: the capacity less the
+// files under the drive's directory as they are now.
+int64_t Dos::room_under_cap(char letter) {
+    const DriveConfig& drive = drives_.at(letter);
     int64_t used = 0;
     std::error_code ec;
-    fs::recursive_directory_iterator it(drives_.at(letter).host_dir,
-                                        fs::directory_options::skip_permission_denied, ec);
+    fs::recursive_directory_iterator it(drive.host_dir, fs::directory_options::skip_permission_denied, ec);
     for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         std::error_code size_ec;
         if (it->is_regular_file(size_ec) && !it->is_symlink(size_ec)) {
@@ -223,7 +225,7 @@ int64_t Dos::drive_used_bytes(char letter) {
             if (!size_ec) used += int64_t(size);
         }
     }
-    return used;
+    return std::max<int64_t>(0, drive.size_bytes - used);
 }
 
 // A write of no bytes sets the file's end at the current position, as DOS
@@ -238,8 +240,7 @@ long Dos::cut_at_position(Handle& handle) {
     const off_t pos = ::lseek(handle.fd, 0, SEEK_CUR);
     if (pos < 0) return fail_errno(errno, "");
     if (drive.size_bytes >= 0 && pos > st.st_size) {
-        const int64_t room = std::max<int64_t>(0, drive.size_bytes - drive_used_bytes(handle.drive));
-        if (int64_t(pos - st.st_size) > room) return fail(DosError::disk_full);
+        if (int64_t(pos - st.st_size) > room_under_cap(handle.drive)) return fail(DosError::disk_full);
     }
     if (::ftruncate(handle.fd, pos) != 0) return fail_errno(errno, "");
     return 0;
@@ -269,7 +270,7 @@ long Dos::raw_write(int h, const void* buf, long n) {
         struct stat st;
         fstat(handle->fd, &st);
         const int64_t pos = ::lseek(handle->fd, 0, SEEK_CUR);
-        const int64_t room = std::max<int64_t>(0, drive.size_bytes - drive_used_bytes(handle->drive));
+        const int64_t room = room_under_cap(handle->drive);
         const int64_t growth = std::max<int64_t>(0, pos + n - int64_t(st.st_size));
         if (growth > room) allowed = long(std::max<int64_t>(0, int64_t(st.st_size) + room - pos));
     }
@@ -389,7 +390,7 @@ int Dos::disk_free(int drive, DiskFree& out) {
     int64_t total_bytes = int64_t(vfs.f_blocks) * int64_t(vfs.f_frsize);
     if (cfg->size_bytes >= 0) {
         char letter = char('@' + (drive == 0 ? current_drive_ : drive));
-        free_bytes = std::min(free_bytes, std::max<int64_t>(0, cfg->size_bytes - drive_used_bytes(letter)));
+        free_bytes = std::min(free_bytes, room_under_cap(letter));
         total_bytes = cfg->size_bytes;
     }
     constexpr int64_t kMax = std::numeric_limits<uint32_t>::max();

@@ -182,7 +182,7 @@ private:
     friend class File;
     struct Handle;
     Handle* handle_of(int h);
-    int64_t drive_used_bytes(char letter);
+    int64_t room_under_cap(char letter);
     long raw_read(int handle, void* buf, long n);
     long raw_write(int handle, const void* buf, long n);
     long cut_at_position(Handle& handle);
