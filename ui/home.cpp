@@ -31,8 +31,6 @@ constexpr int kExecute = 4;
 // are padded to it, so a shorter text does not leave the tail of a longer one.
 constexpr int kChoiceWidth = 27;
 
-bool holds_year(const char* text) { return text[0] == '1' || text[0] == '2'; }
-
 // Runs of box characters: {character, count} ...
 std::string box_line(std::initializer_list<std::pair<int, int>> runs) {
     std::string s;

@@ -45,9 +45,9 @@ void draw_entry(Tellux& t, int index, const char* text, bool highlighted) {
     }
 }
 
-bool holds_year(const char* text) { return text[0] == '1' || text[0] == '2'; }
-
 } // namespace
+
+bool holds_year(const char* text) { return text[0] == '1' || text[0] == '2'; }
 
 int year_menu(Tellux& t, char* year_text) {
     auto& con = t.pc.console;
