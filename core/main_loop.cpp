@@ -93,7 +93,6 @@ void start_up(Tellux& t) {
 int run_text_mode(Tellux& t, int mode) {
     auto& con = t.pc.console;
     int result = -6;
-    t.wind.left = 20;
     t.wind.top = 2;
     do {
         title_screen(t, 0);
