@@ -260,11 +260,8 @@ int home_screen(Tellux& t, int& mode) {
                 mode = 4;
                 fired = true;
             }
-            if (!fired) {
-                ui.show_choices = 1;
-                return 0;
-            }
             ui.show_choices = 1;
+            if (!fired) return 0;
             redraw = true;
             break;
         }
