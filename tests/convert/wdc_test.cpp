@@ -129,11 +129,11 @@ TEST(WdcConversion, InterruptKeepsTheCompletedDays) {
 }
 
 TEST(WdcConversion, RemovableDiskFullContinuesInANewFileOnTheNextDisk) {
-    const std::filesystem::path removed = std::filesystem::temp_directory_path() / "tellux-removed-disk";
-    std::filesystem::remove_all(removed);
-    std::filesystem::create_directories(removed);
     // Room for two days and the margin of the third's test, not for a third.
     Conversion c(5, 7, [](Session& run) { run.pc.make_drive('A', pc::Media::removable, 2 * kDayBytes + 39400); });
+    // Beside the drives of this run, so that runs side by side never share it.
+    const std::filesystem::path removed = c.run.pc.dir('A').parent_path() / "removed-disk";
+    std::filesystem::create_directories(removed);
     std::strcpy(c.run.t().sel.output_drive, "A:");
     bool swapped = false;
     c.run.pc.front.on_present = [&](const pc::Machine& m) {
@@ -153,7 +153,6 @@ TEST(WdcConversion, RemovableDiskFullContinuesInANewFileOnTheNextDisk) {
     const std::string next = c.run.read_file('A', "BOU8901A.wdc");
     ASSERT_EQ(next.size(), size_t(kDayBytes));
     EXPECT_EQ(record(next, 0).substr(12, 6), "890107");
-    std::filesystem::remove_all(removed);
 }
 
 // The user names the next disk's file: the header says where the days go now.
