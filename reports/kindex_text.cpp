@@ -377,27 +377,20 @@ bool KindexText::write_output(pc::File* out, bool to_file) {
 
 void KindexText::output_range(bool to_file) {
     auto& con = t_.pc.console;
-    if (to_file) {
-        show_output_control(t_, 2, "          K-Indices  File to Disk ");
-        wait_seconds(t_, 2);
-    } else {
-        show_output_control(t_, 1, "              K-Indices  File ");
-    }
-
     if (!to_file) {
+        show_output_control(t_, 1, "              K-Indices  File ");
         write_output(t_.pc.dos.stdprn(), false);
     } else {
+        show_output_control(t_, 2, "          K-Indices  File to Disk ");
+        wait_seconds(t_, 2);
         // A disk that fills is reported; on a removable disk the save can go
         // on in a new file.
         int handle = t_.reports.out_handle;
         // Heading and lines as they reach the disk, "\n" written as "\r\n".
         const uint32_t needed = 400 + uint32_t(count_) * (kLineText + 1 + 3);
-        if (check_disk_space(t_, needed, handle, mode_, " No Record Written") != 1) handle = -1;
-        while (is_output_handle(handle) && t_.reports.out_stream && !write_output(t_.reports.out_stream, true)) {
-            if (report_disk_full(t_, handle, mode_, through_) != 1 || !is_output_handle(handle) ||
-                !t_.reports.out_stream)
-                break;
-        }
+        bool go_on = check_disk_space(t_, needed, handle, mode_, " No Record Written") == 1;
+        while (go_on && is_output_handle(handle) && t_.reports.out_stream && !write_output(t_.reports.out_stream, true))
+            go_on = report_disk_full(t_, handle, mode_, through_) == 1;
         if (t_.reports.out_stream) t_.pc.dos.fclose(t_.reports.out_stream);
         t_.reports.out_stream = nullptr;
         t_.reports.out_handle = -1;
