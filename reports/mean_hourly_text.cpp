@@ -166,17 +166,17 @@ bool output_drive_fixed(Tellux& t) {
 }
 
 // Writes one day to the output file, after the free-space test. A full disk
-// closes the file with every earlier day in it and nothing of this one; on a removable disk the day
-// goes on into a new file. False when the save ends; *home when it ends
-// towards the HOME screen (a full hard disk says so, as may a file dialog).
+// closes the file with every earlier day in it and nothing of this one; on a
+// removable disk the day goes on into a new file. False when the save ends;
+// *home when it ends towards the HOME screen (a full hard disk says so, as
+// may a file dialog).
 bool save_day(Tellux& t, const std::string& text, const std::string& through, bool* home) {
     bool space_checked = false;
     for (;;) {
         int handle = t.reports.out_handle;
         const pc::File* before = t.reports.out_stream; // a dialog closes it; a new disk gets a new one
-        int go_on = 1;
-        if (!space_checked) go_on = check_disk_space(t, uint32_t(text.size()), handle, 5, through.c_str());
-        else go_on = report_disk_full(t, handle, 5, through.c_str());
+        const int go_on = space_checked ? report_disk_full(t, handle, 5, through.c_str())
+                                        : check_disk_space(t, uint32_t(text.size()), handle, 5, through.c_str());
         if (go_on < 0) {
             *home = output_drive_fixed(t);
             return false;
