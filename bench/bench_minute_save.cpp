@@ -72,7 +72,8 @@ BENCHMARK(BM_MinuteSave62Days)->Unit(benchmark::kMillisecond);
 void BM_MinuteSameBytesOneBufferedWrite(benchmark::State& state) {
     MinuteRig rig;
     const std::string bytes = rig.save();
-    if (bytes.size() != benchrange::kDays * size_t(minute_day_disk_bytes(4))) throw std::runtime_error("unexpected file size");
+    if (bytes.size() != benchrange::kDays * size_t(minute_day_disk_bytes(4)))
+        throw std::runtime_error("unexpected file size");
     pc::Dos& dos = rig.pc().machine().dos;
     for (auto _ : state) {
         pc::File* f = dos.fopen("C:\\ONEWRITE.OMA", "wb");
