@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "format_text.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -97,15 +98,8 @@ void Console::printf(const char* fmt, ...) {
 }
 
 void Console::vprintf(const char* fmt, va_list ap) {
-    va_list copy;
-    va_copy(copy, ap);
-    int n = std::vsnprintf(nullptr, 0, fmt, copy);
-    va_end(copy);
-    if (n <= 0) return;
-    std::string text(size_t(n) + 1, '\0');
-    std::vsnprintf(text.data(), text.size(), fmt, ap);
-    text.resize(size_t(n));
-    print(text);
+    std::string text;
+    if (format_text(fmt, ap, text)) print(text);
 }
 
 void Console::set_attribute(int attr) { attr_ = attr & 0xFF; }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "format_text.h"
 #include "pc/dos.h"
 #include "pc/printer.h"
 
@@ -159,14 +160,9 @@ int File::printf(const char* fmt, ...) {
 }
 
 int File::vprintf(const char* fmt, va_list ap) {
-    va_list copy;
-    va_copy(copy, ap);
-    int n = std::vsnprintf(nullptr, 0, fmt, copy);
-    va_end(copy);
-    if (n < 0) return n;
-    std::string text(size_t(n) + 1, '\0');
-    std::vsnprintf(text.data(), text.size(), fmt, ap);
-    return write(text.data(), 1, size_t(n)) == size_t(n) ? n : -1;
+    std::string text;
+    if (!format_text(fmt, ap, text)) return -1;
+    return write(text.data(), 1, text.size()) == text.size() ? int(text.size()) : -1;
 }
 
 int File::flush() {
