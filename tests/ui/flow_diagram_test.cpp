@@ -3,14 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
-#include <memory>
 #include <string>
 
 #include "core/fatal_exit.h"
 #include "core/tellux.h"
-#include "pc/headless.h"
 #include "pc/keyboard.h"
+#include "tellux_test.h"
 #include "ui/flow_diagram.h"
 #include "ui/toolkit.h"
 
@@ -21,34 +19,19 @@ namespace key = pc::key;
 
 constexpr uint8_t kGrey = 112, kHighlight = 26, kShadow = 8;
 
-struct FlowRun {
-    pc::TestPc pc;
-    std::unique_ptr<Tellux> tp;
-    pc::ProgramEnd::Why why = pc::ProgramEnd::Why::exit;
+// A program on the headless PC with a selection for the diagram's status lines.
+struct FlowRun : telluxtest::Session {
     int result = 0;
 
     FlowRun() {
-        tp = std::make_unique<Tellux>(pc.machine());
-        std::strcpy(tp->home_obs_text, " BOU Boulder, CO       ");
-        std::strcpy(tp->home_year_text, "1989");
-        std::strcpy(tp->home_range_text, " JAN 05  to  FEB 20");
+        std::strcpy(t().home_obs_text, " BOU Boulder, CO       ");
+        std::strcpy(t().home_year_text, "1989");
+        std::strcpy(t().home_range_text, " JAN 05  to  FEB 20");
     }
-    Tellux& t() { return *tp; }
-    pc::Machine& m() { return pc.machine(); }
-    void press(std::initializer_list<uint16_t> keys) {
-        for (uint16_t k : keys) pc.front.press(k);
-    }
+    pc::Machine& m() { return machine(); }
     bool show(int location) {
-        try {
-            result = tellux::flow_diagram(t(), location);
-            return true;
-        } catch (const pc::ProgramEnd& e) {
-            why = e.why;
-            return false;
-        }
+        return call([&] { result = tellux::flow_diagram(t(), location); });
     }
-    std::string text(int col, int row, int n) { return pc::screen_text(m(), col, row, n); }
-    uint8_t attr(int col, int row) { return pc::screen_attr(m(), col, row); }
     // Every cell of a rectangle has the attribute.
     bool all_attr(int left, int top, int right, int bottom, uint8_t a) {
         for (int row = top; row <= bottom; ++row)

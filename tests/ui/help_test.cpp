@@ -4,15 +4,14 @@
 
 #include <cstring>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/fatal_exit.h"
 #include "core/tellux.h"
 #include "data/observatories.h"
-#include "pc/headless.h"
 #include "pc/keyboard.h"
+#include "tellux_test.h"
 #include "ui/help.h"
 #include "ui/help_texts.h"
 #include "ui/toolkit.h"
@@ -22,18 +21,13 @@ namespace {
 using tellux::Tellux;
 namespace key = pc::key;
 
-uint16_t ch(char c) { return key::from_ascii(uint8_t(c)); }
+using telluxtest::ch;
 
 // A program on the headless PC with the default colours and a body screen
 // worth restoring: a title bar, a body of text, a key bar.
-struct HelpRun {
-    pc::TestPc pc;
-    std::unique_ptr<Tellux> tp;
-    pc::ProgramEnd::Why why = pc::ProgramEnd::Why::exit;
-
+struct HelpRun : telluxtest::Session {
     explicit HelpRun(int rows = 25) {
-        tp = std::make_unique<Tellux>(pc.machine());
-        Tellux& t = *tp;
+        Tellux& t = this->t();
         auto& con = t.pc.console;
         if (rows > 25) con.set_text_mode(pc::kModeText4350);
         t.screen_rows = int16_t(rows);
@@ -50,29 +44,10 @@ struct HelpRun {
         }
         con.move_to(5, 3);
     }
-    Tellux& t() { return *tp; }
-    pc::Machine& m() { return pc.machine(); }
-    void press(std::initializer_list<uint16_t> keys) {
-        for (uint16_t k : keys) pc.front.press(k);
-    }
+    pc::Machine& m() { return machine(); }
     // false when the program ended or waited for a key past the script.
-    bool run(const std::function<void()>& f) {
-        try {
-            f();
-            return true;
-        } catch (const pc::ProgramEnd& e) {
-            why = e.why;
-            return false;
-        }
-    }
-    std::string text(int col, int row, int n) { return pc::screen_text(m(), col, row, n); }
-    uint8_t attr(int col, int row) { return pc::screen_attr(m(), col, row); }
-    bool shows(const std::string& s) {
-        for (int row = 1; row <= m().text.rows(); ++row)
-            if (pc::screen_row(m(), row).find(s) != std::string::npos) return true;
-        return false;
-    }
-    std::vector<pc::Cell> cells() const { return tp->pc.text.cells(); }
+    bool run(const std::function<void()>& f) { return call(f); }
+    std::vector<pc::Cell> cells() { return machine().text.cells(); }
 };
 
 bool same_wind(const tellux::Wind& a, const tellux::Wind& b) {
