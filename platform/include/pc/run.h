@@ -7,9 +7,10 @@
 
 namespace pc {
 
-// Runs program_main on a machine configured from the environment. Always
-// returns 0 (the exit status): the display is restored and the program's
-// standard output is written to the real one.
+// Runs program_main on a machine configured from the environment and gives
+// the exit status: 0 however the program ended, 1 when no display could be
+// set up or the program failed inside. The display is restored and the
+// program's standard output is written to the real one.
 int run_program(const std::function<void(Machine&)>& program_main);
 
 } // namespace pc
