@@ -103,7 +103,7 @@ struct SavedHandlers {
 };
 
 // The program unwinds as for any other end, so its files are closed.
-[[noreturn]] void end_by_signal(int sig) { throw ProgramEnd{ProgramEnd::Why::signal, sig}; }
+[[noreturn]] void end_by_signal() { throw ProgramEnd{ProgramEnd::Why::signal}; }
 
 void install(int sig, void (*handler)(int), int flags, struct sigaction* old) {
     struct sigaction sa {};
@@ -454,7 +454,7 @@ void TerminalFrontEnd::resize(int rows, int columns) {
 
 void TerminalFrontEnd::present(const Machine& m) {
     if (restored_) return;
-    if (g_end_signal) end_by_signal(g_end_signal);
+    if (g_end_signal) end_by_signal();
     Impl& s = *impl_;
     s.select();
     if (m.video_mode() == kModeEga640x350) {
@@ -532,7 +532,7 @@ void TerminalFrontEnd::pump_input(Machine& m, bool wait) {
     if (restored_) m.end_program(ProgramEnd::Why::signal);
     Impl& s = *impl_;
     for (;;) {
-        if (g_end_signal) end_by_signal(g_end_signal);
+        if (g_end_signal) end_by_signal();
         if (g_winch) {
             g_winch = 0;
             winsize ws{};
@@ -553,7 +553,7 @@ void TerminalFrontEnd::pump_input(Machine& m, bool wait) {
         }
         if (got || !wait) return;
         present(m);
-        if (!s.wait_for_input()) end_by_signal(SIGHUP);   // the terminal hung up
+        if (!s.wait_for_input()) end_by_signal();   // the terminal hung up
     }
 }
 

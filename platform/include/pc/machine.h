@@ -30,7 +30,6 @@ struct Config {
 // streams are closed and the display is restored before the exit line shows.
 struct ProgramEnd {
     enum class Why { exit, break_key, script_done, signal } why = Why::exit;
-    int signal = 0;
 };
 
 class Machine {
