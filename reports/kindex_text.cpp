@@ -347,7 +347,7 @@ bool KindexText::write_output(pc::File* out, bool to_file) {
     // The printer takes each piece as it comes; the file takes it whole or not at all.
     auto put = [&](const std::string& text) {
         if (!to_file) {
-            out->puts(text.c_str());
+            out->write(text.data(), 1, text.size());
             return true;
         }
         return write_record(t_, out->handle(), text.data(), text.size()) == RecordWrite::whole;
