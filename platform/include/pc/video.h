@@ -62,7 +62,6 @@ public:
     std::array<uint8_t, 16> palette = kDefaultPalette;
     int active_page = 0;   // page drawn on
     int visual_page = 0;   // page shown
-    uint64_t generation = 0;
     // 24-bit RGB of a 6-bit EGA colour value.
     static uint32_t ega_to_rgb(uint8_t ega);
 
