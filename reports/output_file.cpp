@@ -408,8 +408,9 @@ int file_error_dialog(Tellux& t, int user_named) {
 int check_disk_space(Tellux& t, uint32_t needed, int& handle, int kind, const char* through) {
     const int drive = output_drive_letter(t) - '@';
     pc::DiskFree df;
-    uint32_t free_bytes = 0;
-    if (t.pc.dos.disk_free(drive, df) == 0) free_bytes = df.bytes_per_sector * df.sectors_per_cluster * df.free_clusters;
+    uint64_t free_bytes = 0;   // a product of three 32-bit counts
+    if (t.pc.dos.disk_free(drive, df) == 0)
+        free_bytes = uint64_t(df.bytes_per_sector) * df.sectors_per_cluster * df.free_clusters;
     if (free_bytes > uint64_t(needed) + 1000) return 1;
     return report_disk_full(t, handle, kind, through);
 }
