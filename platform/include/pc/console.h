@@ -18,7 +18,7 @@ struct ConsoleInfo {
     int win_left, win_top, win_right, win_bottom; // screen coordinates, 1-based
     int attribute;
     int cursor_x, cursor_y;                       // relative to the window, 1-based
-    int screen_rows;                              // the screen is always 80 columns wide
+    int screen_rows;                              // 25, 43 or 50 (always 80 columns)
     int mode;                                     // current text mode
 };
 
