@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "core/fatal_exit.h"
@@ -61,7 +62,8 @@ void show_missing_file(Tellux& t, const char* path, bool kindex) {
     }
     auto& con = t.pc.console;
     const Wind saved_wind = t.wind;
-    auto screen = std::make_unique<ScreenSave>();
+    std::unique_ptr<ScreenSave> screen(new (std::nothrow) ScreenSave);
+    if (!screen) fatal_exit(t, 116);
     save_screen(t, *screen);
     const int saved_x = con.where_x(), saved_y = con.where_y();
     const int saved_attr = con.attribute();
