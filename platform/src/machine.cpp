@@ -13,11 +13,6 @@ Machine::Machine(const Config& config, FrontEnd& front_end, Clock& clk, PrinterS
     : console(*this), keyboard(*this), printer(printer_sink), dos(config.drives, printer), clock(clk),
       front(front_end) {}
 
-Machine::~Machine() {
-    dos.close_all_handles();
-    printer.flush();
-}
-
 void Machine::set_video_mode(int mode) {
     switch (mode) {
     case kModeEga640x350:

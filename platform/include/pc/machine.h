@@ -36,7 +36,6 @@ class Machine {
 public:
     // The machine keeps references to the front end, the clock and the sink.
     Machine(const Config& config, FrontEnd& front, Clock& clock, PrinterSink& printer_sink);
-    ~Machine();
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
 
@@ -45,7 +44,7 @@ public:
     Console console;
     Keyboard keyboard;
     Printer printer;
-    Dos dos;
+    Dos dos;   // after the printer: it goes first, closing the files left open, PRN ones included
     Clock& clock;
     FrontEnd& front;
 
