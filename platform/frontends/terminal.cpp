@@ -113,8 +113,11 @@ void install(int sig, void (*handler)(int), int flags, struct sigaction* old) {
     sigaction(sig, &sa, old);
 }
 
+// tigetstr gives a null pointer or (char*)-1 for a capability the terminal lacks.
+bool is_capability(const char* s) { return s && s != reinterpret_cast<const char*>(-1); }
+
 void append_reset(const char* cap) {
-    if (!cap || cap == reinterpret_cast<const char*>(-1)) return;
+    if (!is_capability(cap)) return;
     size_t n = std::strlen(cap);
     if (g_reset_len + n >= sizeof g_reset_bytes) return;
     std::memcpy(g_reset_bytes + g_reset_len, cap, n);
@@ -136,8 +139,6 @@ constexpr uint32_t kDosRgb[16] = {
 // The nearest entries of the xterm 256-colour palette (its fixed colour cube
 // and grey ramp), which unlike 0-15 do not follow the terminal's theme.
 constexpr int kDos256[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
-
-bool is_capability(const char* s) { return s && s != reinterpret_cast<const char*>(-1); }
 
 // What curs_set is given: 0 hidden, 1 an underline, 2 a block (a cursor
 // from scan line 0-3 down).
