@@ -16,14 +16,7 @@ const std::string kLaserBefore = std::string("\033E\033&l8D\033(11U\033(s0p10.00
 
 // Runs LAYSHEET on the scripted keys; true when it returned by itself
 // (false when it was still waiting for a key as the script ran out).
-bool run(pc::TestPc& pc) {
-    try {
-        laysheet::laysheet_main(pc.machine());
-        return true;
-    } catch (const pc::ProgramEnd&) {
-        return false;
-    }
-}
+bool run(pc::TestPc& pc) { return pc.run(laysheet::laysheet_main) == pc::ProgramEnd::Why::exit; }
 
 void expect_start_screen(const pc::Machine& m) {
     EXPECT_EQ(screen_text(m, 35, 10, 8), "LAYSHEET");
