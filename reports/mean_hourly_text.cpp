@@ -160,11 +160,6 @@ void show_day(Tellux& t, const RangeData& r, int32_t d, int missing) {
     con.set_attribute(text_attr(t));
 }
 
-bool output_drive_fixed(Tellux& t) {
-    const char letter = char(std::toupper(uint8_t(t.sel.output_drive[0])));
-    return letter >= 'A' && letter <= 'Z' && t.pc.dos.media_descriptor(letter - '@') == 0xF8;
-}
-
 // Writes one day to the output file, after the free-space test. A full disk
 // closes the file with every earlier day in it and nothing of this one; on a
 // removable disk the day goes on into a new file. False when the save ends;

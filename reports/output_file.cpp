@@ -419,7 +419,7 @@ int report_disk_full(Tellux& t, int& handle, int kind, const char* through) {
     char upto[20];
     std::snprintf(upto, sizeof upto, "%s", through ? through : "");
     const char letter = output_drive_letter(t);
-    const bool removable = t.pc.dos.media_descriptor(letter - '@') != 0xF8;
+    const bool removable = !output_drive_fixed(t);
 
     auto& con = t.pc.console;
     const pc::ConsoleInfo window = con.info();
@@ -446,6 +446,8 @@ int report_disk_full(Tellux& t, int& handle, int kind, const char* through) {
     }
     return -1;
 }
+
+bool output_drive_fixed(Tellux& t) { return t.pc.dos.media_descriptor(output_drive_letter(t) - '@') == 0xF8; }
 
 bool is_output_handle(int result) { return result > 4 && result != keys::HOME; }
 

@@ -13,6 +13,10 @@ int check_disk_space(Tellux& t, uint32_t needed, int& handle, int kind, const ch
 // write that failed although the space test passed: closes the handle (and
 // out_stream on it), 1 = go on with the new handle, -1 = stop the save.
 int report_disk_full(Tellux& t, int& handle, int kind, const char* through);
+// Whether the output drive is a hard disk, whose disk-full dialog ends the
+// save towards the HOME screen (a removable disk's goes on in a new file).
+bool output_drive_fixed(Tellux& t);
+
 // Whether a result of select_output_file (or the handle a disk-full dialog
 // left) is an open file: 0 means no file, -1 stopped, 0x4700 HOME, and
 // handles 0-4 are the standard ones.
