@@ -336,35 +336,25 @@ int file_error_dialog(Tellux& t, int user_named) {
     if (cls == CreateClass::created) return 2;
 
     // Keep a dialog whose left edge was left far right (by a menu) on the screen.
-    auto left_for = [&](int width) { return std::clamp<int>(t.wind.left, 1, 80 - width); };
+    auto frame = [&](int width, int height, int shadow_width, int top, const char* bottom) {
+        const int left = std::clamp<int>(t.wind.left, 1, 80 - width);
+        frame_window(t, " FILE ERROR ", bottom, left, top, width, height);
+        drop_shadow(t, left, top, shadow_width, height, 0, 0);
+    };
     switch (cls) {
-    case CreateClass::access_denied: {
-        const int left = left_for(45);
-        frame_window(t, " FILE ERROR ", "", left, t.wind.top, 45, 6);
-        drop_shadow(t, left, t.wind.top, 44, 6, 0, 0);
-        break;
-    }
-    case CreateClass::drive: {
+    case CreateClass::access_denied: frame(45, 6, 44, t.wind.top, ""); break;
+    case CreateClass::drive:
         t.wind.height = 10;
-        const int left = left_for(49);
-        frame_window(t, " FILE ERROR ", "", left, t.wind.top, 49, 10);
-        drop_shadow(t, left, t.wind.top, 49, 10, 0, 0);
+        frame(49, 10, 49, t.wind.top, "");
         break;
-    }
-    case CreateClass::exists: {
+    case CreateClass::exists:
         t.wind.height = 6;
-        const int left = left_for(41);
-        frame_window(t, " FILE ERROR ", " ESC to abort ", left, 8, 41, 6);
-        drop_shadow(t, left, 8, 40, 6, 0, 0);
+        frame(41, 6, 40, 8, " ESC to abort ");
         break;
-    }
-    default: {
+    default:
         t.wind.height = 11;
-        const int left = left_for(49);
-        frame_window(t, " FILE ERROR ", "", left, t.wind.top, 49, 11);
-        drop_shadow(t, left, t.wind.top, 49, 11, 0, 0);
+        frame(49, 11, 49, t.wind.top, "");
         break;
-    }
     }
     con.clear();
     con.set_foreground(t.wind.errorcolor);
