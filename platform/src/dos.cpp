@@ -268,7 +268,7 @@ long Dos::raw_write(int h, const void* buf, long n) {
     const DriveConfig& drive = drives_.at(handle->drive);
     if (drive.size_bytes >= 0 && n > 0) {
         struct stat st;
-        fstat(handle->fd, &st);
+        if (fstat(handle->fd, &st) != 0) return fail_errno(errno, "");
         const int64_t pos = ::lseek(handle->fd, 0, SEEK_CUR);
         const int64_t room = room_under_cap(handle->drive);
         const int64_t growth = std::max<int64_t>(0, pos + n - int64_t(st.st_size));
