@@ -95,6 +95,7 @@ private:
     void show_page();
     void start_element();
     Step wait_for_keys();
+    Step answer_key(uint16_t key);   // Step::stay: the page waits for the next key
     Step next_page();
     Step previous_page();
     Step next_day();
@@ -229,75 +230,55 @@ void OneMinuteText::back_to_page() {
 OneMinuteText::Step OneMinuteText::wait_for_keys() {
     for (;;) {
         remember_cursor();
-        const uint16_t key = read_key(t_);
-        switch (key) {
-        case keys::ESC:
-        case keys::HOME: return Step::home;
-        case keys::ALT_E: fatal_exit(t_, 23);
-        case keys::F1:
-            save_screen(t_, *screen_);
-            context_help(t_, 4);
-            restore_screen(t_, *screen_);
-            back_to_page();
-            continue;
-        case keys::F2:
-            save_screen(t_, *screen_);
-            flow_diagram(t_, 4);
-            t_.pc.console.set_text_mode(pc::kModeText80);
-            restore_screen(t_, *screen_);
-            back_to_page();
-            continue;
-        case keys::ENTER:
-        case keys::RIGHT: {
-            const Step step = next_page();
-            if (step != Step::stay) return step;
-            continue;
-        }
-        case keys::LEFT: {
-            const Step step = previous_page();
-            if (step != Step::stay) return step;
-            continue;
-        }
-        case keys::PGDN: return next_day();
-        case keys::PGUP: return previous_day();
-        default: break;
-        }
-        if ((key & 0xFF) == 0) continue;
-        switch (upper_ascii(key)) {
-        case 'B':
-            read_day(t_, 0, -6, *day_);
-            return Step::restart;
-        case 'C': {
-            const Step step = element_selection();
-            if (step != Step::stay) return step;
-            continue;
-        }
-        case 'D': {
-            const Step step = date_range();
-            if (step != Step::stay) return step;
-            continue;
-        }
-        case 'O': {
-            const Step step = observatory();
-            if (step != Step::stay) return step;
-            continue;
-        }
-        case 'P':
-            print_range();
-            continue;
-        case 'S': {
-            const Step step = save_range();
-            if (step != Step::stay) return step;
-            continue;
-        }
-        case 'V':
-            save_screen(t_, *screen_);
-            view_map(t_, t_.graphics_available);
-            restore_screen(t_, *screen_);
-            back_to_page();
-            continue;
-        default: continue;
-        }
+        const Step step = answer_key(read_key(t_));
+        if (step != Step::stay) return step;
+    }
+}
+
+OneMinuteText::Step OneMinuteText::answer_key(uint16_t key) {
+    switch (key) {
+    case keys::ESC:
+    case keys::HOME: return Step::home;
+    case keys::ALT_E: fatal_exit(t_, 23);
+    case keys::F1:
+        save_screen(t_, *screen_);
+        context_help(t_, 4);
+        restore_screen(t_, *screen_);
+        back_to_page();
+        return Step::stay;
+    case keys::F2:
+        save_screen(t_, *screen_);
+        flow_diagram(t_, 4);
+        t_.pc.console.set_text_mode(pc::kModeText80);
+        restore_screen(t_, *screen_);
+        back_to_page();
+        return Step::stay;
+    case keys::ENTER:
+    case keys::RIGHT: return next_page();
+    case keys::LEFT: return previous_page();
+    case keys::PGDN: return next_day();
+    case keys::PGUP: return previous_day();
+    default: break;
+    }
+    if ((key & 0xFF) == 0) return Step::stay;
+    switch (upper_ascii(key)) {
+    case 'B':
+        read_day(t_, 0, -6, *day_);
+        return Step::restart;
+    case 'C': return element_selection();
+    case 'D': return date_range();
+    case 'O': return observatory();
+    case 'P':
+        print_range();
+        return Step::stay;
+    case 'S': return save_range();
+    case 'V':
+        save_screen(t_, *screen_);
+        view_map(t_, t_.graphics_available);
+        restore_screen(t_, *screen_);
+        back_to_page();
+        return Step::stay;
+    default: return Step::stay;
     }
 }
 
