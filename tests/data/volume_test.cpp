@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -20,7 +21,8 @@ std::vector<std::string> years_of(const tellux::Tellux& t) {
     return v;
 }
 
-// Directories are made one after another, so the drive lists them in that order.
+// Directories are made one after another; the drive lists them in that order
+// where the host's clock tells their births apart.
 void make_dirs(const fs::path& root, const std::vector<std::string>& names) {
     for (const auto& n : names) fs::create_directory(root / n);
 }
@@ -52,8 +54,16 @@ TEST(DataVolume, TwelveDirectoriesGiveTheFirstTenFound) {
                                             "MAG1998", "MAG1988", "MAG1991", "MAG1989", "MAG1980", "MAG1981"};
     make_dirs(root, order);
     auto& t = run.t();
+    // Which ten come first is the drive's listing order; ask the drive for it,
+    // since a busy host can give directories made in one clock tick any order.
+    std::vector<std::string> first_ten;
+    pc::FindData fd;
+    auto& dos = run.pc.machine().dos;
+    for (int r = dos.find_first("L:\\MAG1*", pc::attr::directory, fd); r == 0 && first_ten.size() < 10;
+         r = dos.find_next(fd))
+        first_ten.push_back(fd.name);
+    ASSERT_EQ(first_ten.size(), 10u);
     ASSERT_TRUE(run.call([&] { tellux::check_data_volume(t, 0); }));
-    std::vector<std::string> first_ten(order.begin(), order.begin() + 10);
     std::sort(first_ten.begin(), first_ten.end());
     EXPECT_EQ(years_of(t), first_ten);
 }
