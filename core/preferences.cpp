@@ -216,12 +216,7 @@ int load_preferences(Tellux& t) {
         t.pc.dos.fclose(f);
         result = 1;
     }
-    t.wind.ulchar = 201;
-    t.wind.llchar = 200;
-    t.wind.urchar = 187;
-    t.wind.lrchar = 188;
-    t.wind.hchar = 205;
-    t.wind.vchar = 186;
+    set_double_line_frame(t.wind);
     t.wind.border = 1;
     t.wind.bkborder = t.wind.bkcolor;
     return result;

@@ -43,6 +43,16 @@ struct Wind {
     int16_t border = 1;
 };
 
+// The double-line box every pop-up is framed with.
+inline void set_double_line_frame(Wind& w) {
+    w.ulchar = 201;
+    w.llchar = 200;
+    w.urchar = 187;
+    w.lrchar = 188;
+    w.hchar = 205;
+    w.vchar = 186;
+}
+
 struct Tellux {
     explicit Tellux(pc::Machine& machine) : pc(machine) {}
     pc::Machine& pc;

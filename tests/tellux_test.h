@@ -44,12 +44,7 @@ inline void set_default_preferences(tellux::Tellux& t) {
     t.wind.fgborder = 11;
     t.wind.errorcolor = 14;
     t.wind.bkborder = t.wind.bkcolor;
-    t.wind.ulchar = 201;
-    t.wind.llchar = 200;
-    t.wind.urchar = 187;
-    t.wind.lrchar = 188;
-    t.wind.hchar = 205;
-    t.wind.vchar = 186;
+    tellux::set_double_line_frame(t.wind);
     t.wind.border = 1;
     std::strcpy(t.sel.cdrom_drive, "L:");
     std::strcpy(t.sel.output_drive, "C:");
