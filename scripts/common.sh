@@ -2,7 +2,7 @@
 # needs, installed when missing (with sudo unless we are root).
 
 TELLUX_PACKAGES=(cmake ninja-build g++ pkg-config libncurses-dev libpng-dev
-                 libgtest-dev libgmock-dev libbenchmark-dev)
+                 libgtest-dev libgmock-dev libbenchmark-dev python3-pil)
 
 ensure_packages() {
     local missing=()
