@@ -61,7 +61,6 @@ std::string minute_day_heading(Tellux& t, int32_t day_code) {
 namespace {
 
 constexpr int kValueWidth = 7;
-constexpr int kHourLineBytes = 72;   // ten values, the extra blank, the line feed
 constexpr int kBlockFeeds = 2 + 24 * 7 + 1;
 constexpr int kDayLineFeeds = 2;
 constexpr int kHeadingText = 78;

@@ -2,7 +2,8 @@
 # needs, installed when missing (with sudo unless we are root).
 
 TELLUX_PACKAGES=(cmake ninja-build g++ pkg-config libncurses-dev libpng-dev
-                 libgtest-dev libgmock-dev libbenchmark-dev python3-pil)
+                 libgtest-dev libgmock-dev libbenchmark-dev python3-pil
+                 clang-14 libclang-rt-14-dev libfuzzer-14-dev)
 
 ensure_packages() {
     local missing=()

@@ -1,0 +1,123 @@
+// Writes the seed corpora of the harnesses (fuzz/corpus/<harness>/) from
+// the demo volume generator: make_seeds DIR. Inputs that the harnesses
+// found faults with are kept beside these, by hand, under their own names.
+//
+// The harnesses read their choices (range, keys, kinds of damage) with
+// FuzzedDataProvider, which takes numbers from the end of an input and
+// bytes from its front: a seed is the file's bytes, then the choices.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "make_volume/volume_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_all(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// One month of the demo volume: BOU, January 1989.
+struct Demo {
+    std::string january, kindex;
+    Demo() {
+        const fs::path dir = fs::temp_directory_path() / "tellux-seeds";
+        volgen::VolumeSpec spec;
+        spec.dir = dir.string();
+        spec.years = {1989};
+        spec.observatories = {"BOU"};
+        spec.months = {1};
+        std::string error;
+        if (!volgen::write_volume(spec, &error)) {
+            std::fprintf(stderr, "make_seeds: %s\n", error.c_str());
+            std::exit(1);
+        }
+        const fs::path station = dir / volgen::station_dir("BOU", 1989);
+        january = read_all(station / volgen::day_file_name("BOU", 1989, 1));
+        kindex = read_all(station / volgen::kindex_file_name("BOU", 1989));
+        fs::remove_all(dir);
+    }
+};
+
+std::string bytes(std::initializer_list<int> list) {
+    std::string s;
+    for (int b : list) s += char(b);
+    return s;
+}
+
+using Seeds = std::map<std::string, std::string>;   // file name -> bytes
+
+// One entry per harness.
+const std::map<std::string, std::function<Seeds(const Demo&)>> kHarnessSeeds = {
+    {"day_record", [](const Demo& d) {
+         return Seeds{{"demo-day", d.january.substr(0, 23552) + bytes({1, 1, 89})},
+                      {"demo-day-15", d.january.substr(14 * 23552, 23552) + bytes({15, 1, 89})}};
+     }},
+    {"day_files", [](const Demo&) {
+         return Seeds{{"whole-month", std::string(16, '\0')},
+                      {"two-months-walk", bytes({1, 2, 3, 0, 1, 2, 3, 1, 0, 0, 1, 1, 2, 2, 3, 3, 40, 0, 14, 1, 0, 0, 1})},
+                      {"patched", bytes({7, 1, 9, 2, 1, 0, 200, 5, 1, 3, 12, 1, 30, 3, 5, 1, 1})},
+                      {"short", std::string(32, '\x03')}};
+     }},
+    {"day_modules", [](const Demo&) {
+         return Seeds{{"mode4", bytes({3, 3, 0, 2, 0, 0, 10, 1, 4, 0})},
+                      {"mode5-print", bytes({15, 15, 15, 2, 2, 4, 1, 2, 1, 0, 0, 0, 1})},
+                      {"mode6", bytes({9, 9, 9, 3, 1, 0, 5, 0, 1, 2})}};
+     }},
+    {"kindex_module", [](const Demo& d) {
+         return Seeds{{"demo-year", d.kindex + bytes({0, 1, 2, 0, 5, 1, 0, 0})},
+                      {"demo-head", d.kindex.substr(0, 2000) + bytes({2, 15, 1, 6, 1, 1})},
+                      {"no-line-ends", std::string(300, '9') + bytes({1, 0, 0, 0, 3, 0})}};
+     }},
+    {"kindex_line", [](const Demo& d) { return Seeds{{"demo-lines", d.kindex.substr(0, 1200) + bytes({5})}}; }},
+    {"preferences", [](const Demo&) {
+         const std::string saved = "wind.textcolor = 10\nwind.bkcolor   = 1\nwind.fgborder  = 11\n"
+                                   "windo.errorcolor= 14\noutput drive = C:\nCD-ROM drive = L:\nenable \n"
+                                   "DOT_MATRIX PRINTER";
+         return Seeds{{"as-saved", saved + bytes({0})},
+                      {"laser-4350", "wind.textcolor = 15\nwind.bkcolor   = 7\nwind.fgborder  = 0\n"
+                                     "windo.errorcolor= 99999\noutput drive = k:\nCD-ROM drive = Q:\ndisable\n"
+                                     "LASER PRINTER\n4350\n" + bytes({1, 2, 3, 4})},
+                      {"four-lines", "wind.textcolor = 1\nwind.bkcolor   = 2\nwind.fgborder  = 3\n"
+                                     "windo.errorcolor= 4\n" + bytes({0})}};
+     }},
+    {"terminal_keys", [](const Demo&) {
+         return Seeds{{"codes", bytes({0, 1, 0, 2, 0, 3, 1, 27, 2, 'e', 3, 10, 0, 200, 1})},
+                      {"chars", std::string("\033[1;5D\033OPabc\r\x7f")}};
+     }},
+    {"headless_keys", [](const Demo&) {
+         return Seeds{{"alt-e", "\r\033e"}, {"sequences", "\033[A\033OP\033[15~\033[1;5C\033\033x\x03"},
+                      {"utf8", "\xc3\xbc\xc2\xb1" "a\033"}};
+     }},
+    {"environment", [](const Demo&) {
+         return Seeds{{"drives", "/tmp\x01" "cdrom\x01" "12345\x01" "LABEL\x01" + bytes({3, 2, 'L', 0, 1, 'L', 0, 0, 'L', 0})},
+                      {"printer", "|lpr -o raw\x01headless" + bytes({2, 0, 1, 0})}};
+     }},
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_seeds DIR (the corpus folder, e.g. fuzz/corpus)\n");
+        return 2;
+    }
+    const Demo demo;
+    for (const auto& [harness, make] : kHarnessSeeds) {
+        const fs::path dir = fs::path(argv[1]) / harness;
+        fs::create_directories(dir);
+        for (const auto& [name, content] : make(demo)) {
+            std::ofstream out(dir / name, std::ios::binary);
+            out << content;
+        }
+    }
+    return 0;
+}
