@@ -10,7 +10,7 @@ namespace fs = std::filesystem;
 namespace pc {
 
 Machine::Machine(const Config& config, FrontEnd& front_end, Clock& clk, PrinterSink& printer_sink)
-    : console(*this), keyboard(*this), printer(printer_sink), dos(config.drives, printer), clock(clk),
+    : console(*this), graphics(*this), keyboard(*this), printer(printer_sink), dos(config.drives, printer), clock(clk),
       front(front_end) {}
 
 void Machine::set_video_mode(int mode) {

@@ -46,10 +46,13 @@ void EgaSurface::set_pixel(int page, int x, int y, int colour) {
         uint8_t& b = planes_[page & 1][p][offset];
         b = (colour >> p & 1) ? uint8_t(b | mask) : uint8_t(b & ~mask);
     }
+    ++generation;
 }
 
 void EgaSurface::clear_page(int page) {
     for (auto& p : planes_[page & 1]) std::fill(p.begin(), p.end(), 0);
+    texts[size_t(page & 1)].clear();
+    ++generation;
 }
 
 // An EGA colour value is rgbRGB: the upper-case bits give 2/3 of full
@@ -123,6 +126,7 @@ void EgaSurface::memory_write(uint32_t offset, uint8_t value) {
         }
         planes_[size_t(page)][size_t(p)][at] = uint8_t((data & mask) | (latch & ~mask));
     }
+    ++generation;
 }
 
 } // namespace pc

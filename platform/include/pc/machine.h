@@ -9,6 +9,7 @@
 #include "pc/console.h"
 #include "pc/dos.h"
 #include "pc/frontend.h"
+#include "pc/graphics.h"
 #include "pc/keyboard.h"
 #include "pc/printer.h"
 #include "pc/video.h"
@@ -42,6 +43,7 @@ public:
     TextScreen text;
     EgaSurface ega;
     Console console;
+    Graphics graphics;   // the graphics library, drawing on ega
     Keyboard keyboard;
     Printer printer;
     Dos dos;   // after the printer: it goes first, closing the files left open, PRN ones included

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace pc {
@@ -43,6 +44,20 @@ private:
     std::vector<Cell> cells_;
 };
 
+// A text the graphics library drew on a page, for front ends that show a
+// page's words as characters. (x, y) is the screen pixel at the top-left of
+// the first character's cell; character i's cell is 8 x size pixels square,
+// i cells to the right (horizontal) or i cells up (vertical: the text runs
+// upwards). Blanks are part of the text and, as drawn, transparent.
+struct PageText {
+    int x = 0, y = 0;
+    std::string text;      // CP437
+    uint8_t colour = 15;   // palette index
+    bool vertical = false;
+    int size = 1;
+    bool operator==(const PageText&) const = default;
+};
+
 // EGA mode 0x10: two pages of four bit planes, 80 bytes a scan line, bit 7
 // leftmost; a 16-entry palette of 6-bit EGA colour values (rgbRGB).
 class EgaSurface {
@@ -58,10 +73,12 @@ public:
     const uint8_t* plane(int page, int plane) const { return planes_[page & 1][plane & 3].data(); }
     int pixel(int page, int x, int y) const;          // colour index 0-15, 0 off-surface
     void set_pixel(int page, int x, int y, int colour);
-    void clear_page(int page);
+    void clear_page(int page);                          // also forgets the page's texts
     std::array<uint8_t, 16> palette = kDefaultPalette;
     int active_page = 0;   // page drawn on
     int visual_page = 0;   // page shown
+    std::array<std::vector<PageText>, 2> texts;        // kept by the graphics library
+    uint64_t generation = 0;                           // bumped on every drawing, for front ends
     // 24-bit RGB of a 6-bit EGA colour value.
     static uint32_t ega_to_rgb(uint8_t ega);
 
