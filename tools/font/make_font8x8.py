@@ -144,6 +144,39 @@ def blocks():
     return out
 
 
+# Accents over the clean font's small letters (their bodies fill rows 2-6):
+# rows of the accent, from row 0 down.
+ACCENTS = {
+    'acute': ['.....#..', '....#...'],
+    'grave': ['...#....', '....#...'],
+    'circumflex': ['....#...', '...#.#..'],
+    'diaeresis': ['..#...#.'],
+    'ring': ['...###..', '...#.#..'],
+    'tilde': ['...##.#.', '..#.##..'],
+}
+# code: (base letter, accent); 'cedilla' hangs under the letter instead.
+COMPOSED = {
+    129: ('u', 'diaeresis'), 130: ('e', 'acute'), 131: ('a', 'circumflex'), 132: ('a', 'diaeresis'),
+    133: ('a', 'grave'), 134: ('a', 'ring'), 135: ('c', 'cedilla'), 136: ('e', 'circumflex'),
+    137: ('e', 'diaeresis'), 138: ('e', 'grave'), 139: ('i', 'diaeresis'), 140: ('i', 'circumflex'),
+    141: ('i', 'grave'), 147: ('o', 'circumflex'), 148: ('o', 'diaeresis'), 149: ('o', 'grave'),
+    150: ('u', 'circumflex'), 151: ('u', 'grave'), 152: ('y', 'diaeresis'), 160: ('a', 'acute'),
+    161: ('i', 'acute'), 162: ('o', 'acute'), 163: ('u', 'acute'), 164: ('n', 'tilde'),
+}
+
+
+def compose(base, accent):
+    g = [row[:] for row in base]
+    if accent == 'cedilla':
+        g[7] = [1 if ch == '#' else 0 for ch in '...##...']
+        return g
+    g[0] = [0] * 8   # the dot of the i goes
+    g[1] = [0] * 8
+    for r, row in enumerate(ACCENTS[accent]):
+        g[r] = [1 if ch == '#' else 0 for ch in row]
+    return g
+
+
 def read_drawn(path):
     """glyphs.txt: a line with the decimal code (and a comment), then 8 rows of . and #."""
     out = {}
@@ -173,6 +206,8 @@ def build(pcf_path):
     for code, arms in BOX.items():
         font[code] = box(*arms)
     font.update(blocks())
+    for code, (letter, accent) in COMPOSED.items():
+        font[code] = compose(font[ord(letter)], accent)
     drawn = read_drawn(os.path.join(HERE, 'glyphs.txt'))
     for code, g in drawn.items():
         if code in font and code != 32:
