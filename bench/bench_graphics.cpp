@@ -61,9 +61,11 @@ void draw_plot_like_page(pc::Graphics& g, int seed) {
         g.out_text_xy(319, top - 12, "QUENDRA - VARNO");
         g.out_text_xy(319, top - 2, "Boulder, CO  JANUARY 05, 1989  day 5");
         g.set_colour(10 + box);
+        // A day's trace: a slow swing with a few nT of noise.
         g.move_to(80, bottom - 30);
         for (int i = 0; i < 1440; ++i) {
-            const int y = bottom - 30 + ((i * 7 + seed + box * 13) % 41) - 20;
+            const int swing = (i + seed + 200 * box) % 720;
+            const int y = bottom - 10 - (swing < 360 ? swing : 720 - swing) / 9 + (i * 7 + box) % 5;
             g.line_to(80 + (i + 2) / 3, y);
         }
         g.set_text_justify(HorizontalJustify::left, VerticalJustify::centre);

@@ -5,6 +5,7 @@
 #include "pc/graphics.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "pc/machine.h"
@@ -36,6 +37,30 @@ inline void put_masked(EgaSurface& ega, int page, size_t at, uint8_t mask, uint8
         b = (colour >> p & 1) ? uint8_t(b | mask) : uint8_t(b & ~mask);
     }
 }
+
+// The four planes of a page and one colour, for drawing pixel by pixel
+// inside a clip rectangle without asking the surface for every pixel.
+struct Pen {
+    Pen(EgaSurface& ega, int page, uint8_t colour, int left, int top, int right, int bottom)
+        : left(left), top(top), right(right), bottom(bottom) {
+        for (int p = 0; p < 4; ++p) {
+            planes[p] = ega.plane(page, p);
+            ink[p] = (colour >> p & 1) ? 0xFF : 0x00;
+        }
+    }
+    void bits(size_t at, uint8_t mask) const {
+        for (int p = 0; p < 4; ++p) planes[p][at] = uint8_t((planes[p][at] & ~mask) | (ink[p] & mask));
+    }
+    void dot_unclipped(int x, int y) const { bits(size_t(y) * kStride + size_t(x >> 3), uint8_t(0x80 >> (x & 7))); }
+    void dot(int x, int y) const {
+        if (x < left || x > right || y < top || y > bottom) return;
+        dot_unclipped(x, y);
+    }
+    bool holds(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+    uint8_t* planes[4];
+    uint8_t ink[4];
+    int left, top, right, bottom;
+};
 
 bool valid_colour(int c) { return c >= 0 && c <= 15; }
 
@@ -252,10 +277,10 @@ void Graphics::fill_rect(const Rect& r, const uint8_t* pattern, uint8_t fg) {
         for (int y = top; y <= bottom; ++y) {
             const uint8_t value = on ? pattern[y & 7] : 0;
             uint8_t* row = plane + size_t(y) * kStride;
-            for (int b = b0; b <= b1; ++b) {
-                const uint8_t mask = b == b0 ? first_mask : b == b1 ? last_mask : 0xFF;
-                row[b] = uint8_t((row[b] & ~mask) | (value & mask));
-            }
+            row[b0] = uint8_t((row[b0] & ~first_mask) | (value & first_mask));
+            if (b1 == b0) continue;
+            if (b1 > b0 + 1) std::memset(row + b0 + 1, value, size_t(b1 - b0 - 1));
+            row[b1] = uint8_t((row[b1] & ~last_mask) | (value & last_mask));
         }
     }
     ++m_.ega.generation;
@@ -292,9 +317,7 @@ void Graphics::set_line_style(LineStyle style, uint16_t user_pattern, LineThickn
 
 void Graphics::plot(int x, int y, uint8_t colour) {
     const Rect c = clip_rect();
-    if (x < c.left || x > c.right || y < c.top || y > c.bottom) return;
-    put_masked(m_.ega, m_.ega.active_page, size_t(y) * kStride + size_t(x >> 3), uint8_t(0x80 >> (x & 7)),
-               colour);
+    Pen(m_.ega, m_.ega.active_page, colour, c.left, c.top, c.right, c.bottom).dot(x, y);
 }
 
 void Graphics::span(int y, int x1, int x2, uint8_t colour) {
@@ -321,21 +344,30 @@ void Graphics::line(int x1, int y1, int x2, int y2) {
         for (int d = thick ? -1 : 0; d <= (thick ? 1 : 0); ++d) span(y1 + d, std::min(x1, x2), std::max(x1, x2), c);
         return;
     }
-    // Bresenham from the first point; the pattern runs with it.
+    const Rect r = clip_rect();
+    const Pen pen(m_.ega, m_.ega.active_page, c, r.left, r.top, r.right, r.bottom);
+    // Bresenham from the first point; the pattern runs with it. A line that
+    // lies inside the clip (the usual case) skips the test at every pixel.
     const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
     const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
     const bool x_major = dx >= -dy;
+    const uint16_t pattern = line_.pattern;
+    const bool inside = !thick && pen.holds(x1, y1) && pen.holds(x2, y2);
     int err = dx + dy, x = x1, y = y1, bit = 15;
     for (;;) {
-        if (line_.pattern >> bit & 1) {
-            plot(x, y, c);
-            if (thick) {
-                if (x_major) {
-                    plot(x, y - 1, c);
-                    plot(x, y + 1, c);
-                } else {
-                    plot(x - 1, y, c);
-                    plot(x + 1, y, c);
+        if (pattern >> bit & 1) {
+            if (inside) {
+                pen.dot_unclipped(x, y);
+            } else {
+                pen.dot(x, y);
+                if (thick) {
+                    if (x_major) {
+                        pen.dot(x, y - 1);
+                        pen.dot(x, y + 1);
+                    } else {
+                        pen.dot(x - 1, y);
+                        pen.dot(x + 1, y);
+                    }
                 }
             }
         }
@@ -413,16 +445,22 @@ bool Graphics::get_image(int left, int top, int right, int bottom, ImageBuffer& 
     const int row_bytes = (w + 7) / 8;
     const int sh = left - 8 * floor_div8(left);
     const uint8_t last_mask = uint8_t(0xFF << ((8 - w % 8) % 8));
+    const int b_first = floor_div8(left);
     for (int y = top; y < top + h; ++y) {
         for (int p = 0; p < 4; ++p) {
-            const uint8_t* plane = m_.ega.plane(m_.ega.active_page, p);
-            auto at = [&](int b) -> unsigned {
-                if (y < 0 || y >= kH || b < 0 || b >= kStride) return 0;
-                return plane[size_t(y) * kStride + size_t(b)];
-            };
-            int b = floor_div8(left);
-            for (int k = 0; k < row_bytes; ++k, ++b) {
-                unsigned v = sh ? ((at(b) << sh) | (at(b + 1) >> (8 - sh))) & 0xFF : at(b);
+            if (y < 0 || y >= kH) {
+                std::memset(out, 0, size_t(row_bytes));
+                out += row_bytes;
+                continue;
+            }
+            const uint8_t* row = m_.ega.plane(m_.ega.active_page, p) + size_t(y) * kStride;
+            auto at = [row](int b) -> unsigned { return b >= 0 && b < kStride ? row[b] : 0u; };
+            const bool on_screen = b_first >= 0 && b_first + row_bytes < kStride;
+            for (int k = 0; k < row_bytes; ++k) {
+                const int b = b_first + k;
+                const unsigned here = on_screen ? row[b] : at(b);
+                unsigned v = here;
+                if (sh) v = ((here << sh) | ((on_screen ? row[b + 1] : at(b + 1)) >> (8 - sh))) & 0xFF;
                 if (k == row_bytes - 1) v &= last_mask;
                 *out++ = uint8_t(v);
             }
@@ -456,13 +494,12 @@ void Graphics::put_image(int x, int y, const ImageBuffer& image, ImageOp op) {
             if (!visible) continue;
             uint8_t* dst_row = m_.ega.plane(page, p) + size_t(sy) * kStride;
             // Screen byte b gets bits from image bytes k-1 and k.
-            for (int k = 0; k <= row_bytes; ++k) {
-                const int b = b0 + k;
-                if (b < 0 || b >= kStride) continue;
+            const int bl = covered.left >> 3, bh = covered.right >> 3;
+            for (int b = bl; b <= bh; ++b) {
+                const int k = b - b0;
                 const unsigned hi = k > 0 ? src[k - 1] : 0, lo = k < row_bytes ? src[k] : 0;
                 const uint8_t v = uint8_t(sh ? ((hi << (8 - sh)) | (lo >> sh)) : lo);
-                const uint8_t mask = column_mask(b, std::max(x, c.left), std::min(x + w - 1, c.right));
-                if (!mask) continue;
+                const uint8_t mask = b == bl || b == bh ? column_mask(b, covered.left, covered.right) : 0xFF;
                 uint8_t& d = dst_row[b];
                 uint8_t n;
                 switch (op) {
@@ -549,7 +586,7 @@ void Graphics::draw_text(int x, int y, std::string_view text) {
     const Rect c = clip_rect();
     const auto& font = font_8x8();
     const uint8_t colour = uint8_t(colour_);
-    const int page = m_.ega.active_page;
+    const Pen pen(m_.ega, m_.ega.active_page, colour, c.left, c.top, c.right, c.bottom);
     for (size_t i = 0; i < text.size(); ++i) {
         const uint8_t* glyph = &font[size_t(uint8_t(text[i])) * 8];
         const bool vertical = text_.direction == TextDirection::vertical;
@@ -566,7 +603,7 @@ void Graphics::draw_text(int x, int y, std::string_view text) {
                 for (int k = 0; k < 2; ++k) {
                     if (b + k < 0 || b + k >= kStride) continue;
                     const uint8_t mask = uint8_t((k == 0 ? bits >> 8 : bits) & column_mask(b + k, c.left, c.right));
-                    if (mask) put_masked(m_.ega, page, row + size_t(b + k), mask, colour);
+                    if (mask) pen.bits(row + size_t(b + k), mask);
                 }
             }
             continue;
@@ -577,7 +614,8 @@ void Graphics::draw_text(int x, int y, std::string_view text) {
                 // Turned a quarter to the left: the glyph's top row becomes its left column.
                 const int px = vertical ? cx + r * s : cx + col * s;
                 const int py = vertical ? cy + (7 - col) * s : cy + r * s;
-                for (int dy = 0; dy < s; ++dy) span(py + dy, px, px + s - 1, colour);
+                for (int dy = 0; dy < s; ++dy)
+                    for (int dx = 0; dx < s; ++dx) pen.dot(px + dx, py + dy);
             }
     }
     ++m_.ega.generation;
@@ -589,12 +627,17 @@ void Graphics::draw_text(int x, int y, std::string_view text) {
 namespace {
 
 // Keeps the characters that `drop` spares, as runs of consecutive cells;
-// runs of blanks only are not worth keeping.
-template <class Drop>
-void cut_texts(std::vector<PageText>& list, Drop drop) {
+// runs of blanks only are not worth keeping. Texts that `may_drop` clears
+// as a whole stay as they are.
+template <class MayDrop, class Drop>
+void cut_texts(std::vector<PageText>& list, MayDrop may_drop, Drop drop) {
     std::vector<PageText> out;
-    out.reserve(list.size());
-    for (const PageText& t : list) {
+    out.reserve(list.size() + 4);
+    for (PageText& t : list) {
+        if (!may_drop(t)) {
+            out.push_back(std::move(t));
+            continue;
+        }
         const int step = 8 * t.size;
         PageText run;
         bool open = false;
@@ -623,6 +666,21 @@ void cut_texts(std::vector<PageText>& list, Drop drop) {
     list.swap(out);
 }
 
+// The screen rectangle of all of a text's cells.
+void text_bounds(const PageText& t, int& left, int& top, int& right, int& bottom) {
+    const int n = int(t.text.size()), cell = 8 * t.size;
+    left = t.x;
+    right = t.vertical ? t.x + cell - 1 : t.x + n * cell - 1;
+    top = t.vertical ? t.y - (n - 1) * cell : t.y;
+    bottom = t.y + cell - 1;
+}
+
+bool bounds_meet(const PageText& t, int left, int top, int right, int bottom) {
+    int l, tp, r, b;
+    text_bounds(t, l, tp, r, b);
+    return l <= right && r >= left && tp <= bottom && b >= top;
+}
+
 bool cells_meet(int cx, int cy, int cell, int left, int top, int right, int bottom) {
     return cx <= right && cx + cell - 1 >= left && cy <= bottom && cy + cell - 1 >= top;
 }
@@ -632,31 +690,40 @@ bool cells_meet(int cx, int cy, int cell, int left, int top, int right, int bott
 void Graphics::forget_texts(const Rect& r) {
     auto& list = m_.ega.texts[size_t(m_.ega.active_page & 1)];
     if (list.empty()) return;
-    cut_texts(list, [&r](const PageText& t, int cx, int cy) {
-        return cells_meet(cx, cy, 8 * t.size, r.left, r.top, r.right, r.bottom);
-    });
+    cut_texts(
+        list, [&r](const PageText& t) { return bounds_meet(t, r.left, r.top, r.right, r.bottom); },
+        [&r](const PageText& t, int cx, int cy) {
+            return cells_meet(cx, cy, 8 * t.size, r.left, r.top, r.right, r.bottom);
+        });
 }
 
 void Graphics::remember_text(int x, int y, std::string_view text, const Rect& clip) {
     auto& list = m_.ega.texts[size_t(m_.ega.active_page & 1)];
     const bool vertical = text_.direction == TextDirection::vertical;
     const int s = text_.size, step = 8 * s;
-    auto cell_of = [&](size_t i) {
-        return std::pair<int, int>{vertical ? x : x + step * int(i), vertical ? y - step * int(i) : y};
-    };
+    const PageText added_text{x, y, std::string(text), uint8_t(colour_), vertical, s};
+    int nl, nt, nr, nb;
+    text_bounds(added_text, nl, nt, nr, nb);
     // An older character on exactly the cell of a new one is gone.
     if (!list.empty())
-        cut_texts(list, [&](const PageText& t, int cx, int cy) {
-            if (t.size != s || t.vertical != vertical) return false;
-            for (size_t i = 0; i < text.size(); ++i)
-                if (text[i] != ' ' && cell_of(i) == std::pair<int, int>{cx, cy}) return true;
-            return false;
-        });
-    std::vector<PageText> added{PageText{x, y, std::string(text), uint8_t(colour_), vertical, s}};
+        cut_texts(
+            list, [&](const PageText& t) { return bounds_meet(t, nl, nt, nr, nb); },
+            [&](const PageText& t, int cx, int cy) {
+                if (t.size != s || t.vertical != vertical) return false;
+                // The new character on that cell, if the cell is one of the new text's.
+                const int along = vertical ? y - cy : cx - x;
+                if ((vertical ? cx != x : cy != y) || along < 0 || along % step) return false;
+                const size_t i = size_t(along / step);
+                return i < text.size() && text[i] != ' ';
+            });
+    std::vector<PageText> added{added_text};
     // Characters wholly outside the clip were not drawn at all.
-    cut_texts(added, [&clip](const PageText& t, int cx, int cy) {
-        return !cells_meet(cx, cy, 8 * t.size, clip.left, clip.top, clip.right, clip.bottom);
-    });
+    cut_texts(
+        added,
+        [](const PageText&) { return true; },
+        [&clip](const PageText& t, int cx, int cy) {
+            return !cells_meet(cx, cy, 8 * t.size, clip.left, clip.top, clip.right, clip.bottom);
+        });
     for (auto& t : added) list.push_back(std::move(t));
     if (list.size() > kMaxTexts) list.erase(list.begin(), list.begin() + std::ptrdiff_t(list.size() - kMaxTexts));
 }

@@ -469,6 +469,21 @@ TEST(GraphicsImage, GetAndPutRoundTripAtAnyAlignment) {
     EXPECT_FALSE(g.get_image(3, 1, 23, 4, small));
 }
 
+TEST(GraphicsImage, OffTheScreenReadsBlackAndPutsAreClipped) {
+    Gfx f;
+    auto& g = f.g();
+    g.set_fill_style(FillStyle::solid, 12);
+    g.bar(630, 0, 639, 1);
+    ImageBuffer image = g.allocate_image(g.image_size(630, 0, 649, 1));
+    ASSERT_TRUE(g.get_image(630, 0, 649, 1, image));
+    g.clear_page();
+    g.put_image(-5, 0, image);   // its first 5 columns fall off the left edge
+    EXPECT_EQ(f.rows(0, 0, 16, 2), (std::vector<std::string>{"CCCCC...........", "CCCCC..........."}));
+    g.set_viewport(100, 100, 103, 200, true);
+    g.put_image(0, 0, image);
+    EXPECT_EQ(f.rows(98, 100, 8, 1)[0], "..CCCC..");
+}
+
 TEST(GraphicsImage, OperationsCombineWithTheScreen) {
     Gfx f;
     auto& g = f.g();
@@ -652,6 +667,15 @@ TEST(GraphicsFont, BoxDrawingStrokesMeetTheCellEdges) {
         EXPECT_EQ(bottom, strokes(c.down, false)) << int(c.code);
         EXPECT_EQ(left, strokes(c.left, true)) << int(c.code);
         EXPECT_EQ(right, strokes(c.right, true)) << int(c.code);
+    }
+}
+
+TEST(GraphicsFont, EveryCharacterButTheBlanksHasInk) {
+    const auto& font = font_8x8();
+    for (int c = 0; c < 256; ++c) {
+        int ink = 0;
+        for (int r = 0; r < 8; ++r) ink |= font[size_t(c) * 8 + size_t(r)];
+        EXPECT_EQ(ink != 0, c != 0 && c != 32 && c != 255) << c;
     }
 }
 
