@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/fatal_exit.h"
+#include "data/volume.h"
 #include "data/volume_files.h"
 #include "ui/toolkit.h"
 
@@ -115,6 +116,7 @@ int open_range_files(Tellux& t) {
             fatal_exit(t, i == 0 ? 106 : 107);
         }
     }
+    protect_data_volume(t);   // the drive may have changed since the volume was found
     if (!seek(t.data.data_stream[0], 0, SEEK_SET)) fatal_exit(t, 108);
     if (!seek(t.data.data_stream[1], 0, SEEK_SET)) fatal_exit(t, 105);
 
@@ -140,6 +142,7 @@ int open_kindex_file(Tellux& t) {
         }
         fatal_exit(t, 109);
     }
+    protect_data_volume(t);
     if (!seek(t.data.kindex_stream, 0, SEEK_SET)) fatal_exit(t, 109);
     return 0;
 }

@@ -41,6 +41,8 @@ bool has_volume_label(Tellux& t, char drive) {
 
 } // namespace
 
+void protect_data_volume(Tellux& t) { t.pc.dos.write_protect(t.sel.cdrom_drive[0]); }
+
 void check_data_volume(Tellux& t, int called_from_preferences) {
     auto& dos = t.pc.dos;
     auto& con = t.pc.console;
@@ -91,6 +93,7 @@ void check_data_volume(Tellux& t, int called_from_preferences) {
         con.restore_rect(1, 1, 80, 24, save->bytes);
     }
 
+    protect_data_volume(t);
     store_year_dir(t, 0, fd.name);
     if (has_volume_label(t, t.sel.cdrom_drive[0])) {
         for (int i = 0; i < 5; ++i) store_year_dir(t, i, kFixedYears[i]);

@@ -48,7 +48,8 @@ CreateClass classify(pc::DosError e) {
     case pc::DosError::none: return CreateClass::created;
     case pc::DosError::access_denied: return CreateClass::access_denied;
     case pc::DosError::invalid_drive:
-    case pc::DosError::path_not_found: return CreateClass::drive;
+    case pc::DosError::path_not_found:
+    case pc::DosError::write_protected: return CreateClass::drive;   // no drive for output (the data volume)
     case pc::DosError::exists: return CreateClass::exists;
     default: return CreateClass::other;
     }
@@ -423,6 +424,9 @@ int report_disk_full(Tellux& t, int& handle, int kind, const char* through) {
     }
     print_disk_full_text(t, removable, upto, letter);
     const int key = read_key(t);
+    // The user may have changed the disk, or made room, while the dialog
+    // waited: DOS is to look at the drive afresh.
+    t.pc.dos.disk_reset();
     screen.put_back();
     restore_window(t, window);
     if (key == keys::ALT_E) fatal_exit(t, 19);

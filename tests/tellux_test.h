@@ -17,6 +17,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -203,6 +204,15 @@ public:
     }
     void write_file(char drive, const std::string& name, const std::string& bytes) {
         std::ofstream(file(drive, name), std::ios::binary) << bytes;
+    }
+    // Another program on the PC takes room on a drive while TELLUX runs: a
+    // file of that many bytes written through DOS, which keeps the count of
+    // what a capped drive holds.
+    void take_disk(char drive, const std::string& name, size_t bytes) {
+        pc::File* f = machine().dos.fopen(std::string(1, drive) + ":\\" + name, "wb");
+        const std::string filler(bytes, 'x');
+        if (!f || f->write(filler.data(), 1, bytes) != bytes || machine().dos.fclose(f) != 0)
+            throw std::runtime_error("the other program could not take the disk");
     }
 
     pc::TestPc pc;

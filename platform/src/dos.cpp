@@ -2,11 +2,13 @@
 // delete; the drives' media, free space and capacity; the error classes.
 #include "pc/dos.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -33,6 +35,9 @@ struct Dos::Handle {
     bool can_read = false, can_write = false;
     bool append = false;
     DosDevice device = DosDevice::none;   // a device name was opened, not a file
+    std::string host;                     // the host file, for a handle that may write
+    std::string capped;                   // letters of the capped drives the file counts on
+    bool write_protected = false;         // its drive was write-protected since it was opened
 };
 
 int dos_error_code(DosError e) {
@@ -45,6 +50,7 @@ int dos_error_code(DosError e) {
     case DosError::invalid_handle: return 6;
     case DosError::invalid_drive: return 15;
     case DosError::no_more_files: return 18;
+    case DosError::write_protected: return 19;
     case DosError::disk_full: return 39;
     case DosError::exists: return 80;
     case DosError::other: return 31;
@@ -152,10 +158,16 @@ int Dos::open(const std::string& path, int flags) {
 
     const bool writes = (access & open_flag::write) || (flags & (open_flag::create | open_flag::truncate));
     if (writes && drive.media == Media::cdrom) return fail(DosError::access_denied);
+    if (writes && write_protected_host(host)) return fail(DosError::write_protected);
 
     struct stat st;
     const bool present = stat(host.c_str(), &st) == 0;
     if (present && S_ISDIR(st.st_mode)) return fail(DosError::access_denied);
+    // A FIFO, a device or a socket is nothing a DOS disk holds, and opening
+    // one could wait for ever: to a reader there is no such file, and a
+    // create must not reach it.
+    const DosError not_a_file = writes ? DosError::access_denied : DosError::file_not_found;
+    if (present && !S_ISREG(st.st_mode)) return fail(not_a_file);
     // resolve() found any case variant already, so this is DOS's own rule.
     if (present && (flags & open_flag::create) && (flags & open_flag::exclusive))
         return fail(DosError::exists);
@@ -170,9 +182,23 @@ int Dos::open(const std::string& path, int flags) {
     if (flags & open_flag::create) oflags |= O_CREAT;
     if (flags & open_flag::exclusive) oflags |= O_EXCL;
     if (flags & open_flag::truncate) oflags |= O_TRUNC;
-    int fd = ::open(host.c_str(), oflags, 0666);
+    const std::string capped = writes ? capped_drives_holding(host) : std::string();
+    // Not blocking, in case the name became a FIFO since it was looked at.
+    int fd = ::open(host.c_str(), oflags | O_NONBLOCK, 0666);
     if (fd < 0) return fail_errno(errno, host);
-    return new_handle(letter, fd, DosDevice::none);
+    struct stat opened;
+    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        ::close(fd);
+        return fail(not_a_file);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (present && (flags & open_flag::truncate)) note_use(capped, -int64_t(st.st_size));
+    const int h = new_handle(letter, fd, DosDevice::none);
+    if (writes) {
+        handles_[h]->host = host;
+        handles_[h]->capped = capped;
+    }
+    return h;
 }
 
 int Dos::close(int h) {
@@ -211,21 +237,99 @@ long Dos::raw_read(int h, void* buf, long n) {
     return total;
 }
 
-// What the capacity of a capped drive still allows: the capacity less the
-// files under the drive's directory as they are now.
-int64_t Dos::room_under_cap(char letter) {
-    const DriveConfig& drive = drives_.at(letter);
+namespace {
+// The bytes of the files under a directory (taking the descriptor), as they
+// are now; one look at each entry, links not followed.
+int64_t bytes_in_tree(int dir_fd) {
+    DIR* dir = fdopendir(dir_fd);
+    if (!dir) {
+        ::close(dir_fd);
+        return 0;
+    }
     int64_t used = 0;
-    std::error_code ec;
-    fs::recursive_directory_iterator it(drive.host_dir, fs::directory_options::skip_permission_denied, ec);
-    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        std::error_code size_ec;
-        if (it->is_regular_file(size_ec) && !it->is_symlink(size_ec)) {
-            auto size = it->file_size(size_ec);
-            if (!size_ec) used += int64_t(size);
+    while (const dirent* entry = readdir(dir)) {
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+        struct stat st;
+        if (fstatat(dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISREG(st.st_mode)) {
+            used += int64_t(st.st_size);
+        } else if (S_ISDIR(st.st_mode)) {
+            const int sub = openat(dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub >= 0) used += bytes_in_tree(sub);
         }
     }
-    return std::max<int64_t>(0, drive.size_bytes - used);
+    closedir(dir);
+    return used;
+}
+
+int64_t bytes_in_tree(const std::string& host_dir) {
+    const int fd = ::open(host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return fd < 0 ? 0 : bytes_in_tree(fd);
+}
+} // namespace
+
+// What the capacity of a capped drive still allows: the capacity less the
+// files under the drive's directory. They are counted the first time the
+// drive is asked; every change through this DOS keeps the count (note_use).
+int64_t Dos::room_under_cap(char letter) {
+    const DriveConfig& drive = drives_.at(letter);
+    auto it = used_bytes_.find(letter);
+    if (it == used_bytes_.end()) it = used_bytes_.emplace(letter, bytes_in_tree(drive.host_dir)).first;
+    return std::max<int64_t>(0, drive.size_bytes - it->second);
+}
+
+// The capped drives a host file counts on: its own and any other whose
+// directory holds it.
+std::string Dos::capped_drives_holding(const std::string& host_path) {
+    std::string letters;
+    for (const auto& [letter, drive] : drives_)
+        if (drive.size_bytes >= 0 && inside_drive(drive.host_dir, host_path)) letters += letter;
+    return letters;
+}
+
+void Dos::note_use(const std::string& drives, int64_t delta_bytes) {
+    for (char letter : drives)
+        if (auto it = used_bytes_.find(letter); it != used_bytes_.end())
+            it->second = std::max<int64_t>(0, it->second + delta_bytes);
+}
+
+// The least room any of the file's capped drives still has. Before it says
+// there is less than needed it counts those drives again: the host may have
+// made room since they were counted.
+int64_t Dos::room_for(const std::string& drives, int64_t needed) {
+    auto least = [&] {
+        int64_t room = std::numeric_limits<int64_t>::max();
+        for (char letter : drives) room = std::min(room, room_under_cap(letter));
+        return room;
+    };
+    int64_t room = least();
+    if (room < needed) {
+        for (char letter : drives) used_bytes_.erase(letter);
+        room = least();
+    }
+    return room;
+}
+
+void Dos::disk_reset() { used_bytes_.clear(); }
+
+void Dos::write_protect(char letter) {
+    const DriveConfig* drive = drive_config(letter);
+    if (!drive) return;
+    std::error_code ec;
+    fs::path root = fs::weakly_canonical(drive->host_dir, ec);
+    if (ec) root = fs::absolute(drive->host_dir, ec);
+    const std::string root_text = root.string();
+    if (std::find(protected_roots_.begin(), protected_roots_.end(), root_text) == protected_roots_.end())
+        protected_roots_.push_back(root_text);
+    for (auto& [h, handle] : handles_)
+        if (!handle->host.empty() && inside_drive(root_text, handle->host)) handle->write_protected = true;
+}
+
+bool Dos::write_protected_host(const std::string& host_path) const {
+    for (const std::string& root : protected_roots_)
+        if (inside_drive(root, host_path)) return true;
+    return false;
 }
 
 // A write of no bytes sets the file's end at the current position, as DOS
@@ -235,14 +339,17 @@ int64_t Dos::room_under_cap(char letter) {
 long Dos::cut_at_position(Handle& handle) {
     const DriveConfig& drive = drives_.at(handle.drive);
     if (drive.media == Media::cdrom) return fail(DosError::access_denied);
+    if (handle.write_protected) return fail(DosError::write_protected);
     struct stat st;
     if (fstat(handle.fd, &st) != 0) return fail_errno(errno, "");
     const off_t pos = ::lseek(handle.fd, 0, SEEK_CUR);
     if (pos < 0) return fail_errno(errno, "");
-    if (drive.size_bytes >= 0 && pos > st.st_size) {
-        if (int64_t(pos - st.st_size) > room_under_cap(handle.drive)) return fail(DosError::disk_full);
+    if (!handle.capped.empty() && pos > st.st_size) {
+        const int64_t growth = int64_t(pos - st.st_size);
+        if (growth > room_for(handle.capped, growth)) return fail(DosError::disk_full);
     }
     if (::ftruncate(handle.fd, pos) != 0) return fail_errno(errno, "");
+    note_use(handle.capped, int64_t(pos) - int64_t(st.st_size));
     return 0;
 }
 
@@ -261,18 +368,21 @@ long Dos::raw_write(int h, const void* buf, long n) {
         return n;
     }
     if (handle->device == DosDevice::null) return n;
+    if (handle->write_protected) return fail(DosError::write_protected);
     if (n == 0) return cut_at_position(*handle);
     if (handle->append) ::lseek(handle->fd, 0, SEEK_END);
 
     long allowed = n;
-    const DriveConfig& drive = drives_.at(handle->drive);
-    if (drive.size_bytes >= 0 && n > 0) {
+    int64_t size_before = 0, pos = 0;
+    const bool capped = !handle->capped.empty();
+    if (capped && n > 0) {
         struct stat st;
         if (fstat(handle->fd, &st) != 0) return fail_errno(errno, "");
-        const int64_t pos = ::lseek(handle->fd, 0, SEEK_CUR);
-        const int64_t room = room_under_cap(handle->drive);
-        const int64_t growth = std::max<int64_t>(0, pos + n - int64_t(st.st_size));
-        if (growth > room) allowed = long(std::max<int64_t>(0, int64_t(st.st_size) + room - pos));
+        size_before = int64_t(st.st_size);
+        pos = ::lseek(handle->fd, 0, SEEK_CUR);
+        const int64_t growth = std::max<int64_t>(0, pos + n - size_before);
+        const int64_t room = room_for(handle->capped, growth);
+        if (growth > room) allowed = long(std::max<int64_t>(0, size_before + room - pos));
     }
     long total = 0;
     const auto* in = static_cast<const uint8_t*>(buf);
@@ -283,6 +393,7 @@ long Dos::raw_write(int h, const void* buf, long n) {
         if (put < 0) return fail_errno(errno, "");
         total += put;
     }
+    if (capped) note_use(handle->capped, std::max<int64_t>(0, pos + total - size_before));
     if (total < n) fail(DosError::disk_full);
     return total;
 }
@@ -365,10 +476,14 @@ int Dos::remove(const std::string& path) {
     std::string host = resolve(path, &letter);
     if (host.empty()) return -1;
     if (drives_.at(letter).media == Media::cdrom) return fail(DosError::access_denied);
+    if (write_protected_host(host)) return fail(DosError::write_protected);
     struct stat st;
     if (lstat(host.c_str(), &st) != 0) return fail_errno(errno, host);
     if (S_ISDIR(st.st_mode)) return fail(DosError::access_denied);
+    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return fail(DosError::file_not_found); // no DOS file
+    const std::string capped = capped_drives_holding(host);
     if (::unlink(host.c_str()) != 0) return fail_errno(errno, host);
+    if (S_ISREG(st.st_mode)) note_use(capped, -int64_t(st.st_size));
     return 0;
 }
 

@@ -216,7 +216,7 @@ TEST(WdcConversion, ADayThatDoesNotReachTheDiskWholeEndsTheConversion) {
             if (!filled && pc::screen_text(m, 26, 10 + k.whole_days, 27) == k.failing) {
                 filled = true;
                 const size_t used = size_t(k.whole_days) * kDayBytes;
-                c.run.write_file('D', "OTHER.DAT", std::string(size_t(10 * kDayBytes) - used - 1000, 'x'));
+                c.run.take_disk('D', "OTHER.DAT", size_t(10 * kDayBytes) - used - 1000);
             }
             for (int row = 8; row <= 16; ++row)
                 if (pc::screen_row(m, row).find(k.told) != std::string::npos) told = true;

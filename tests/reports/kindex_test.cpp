@@ -121,7 +121,7 @@ TEST(KindexOutput, ADiskTakenDuringTheSaveKeepsOnlyWholeLines) {
             const auto size = std::filesystem::file_size(v.file(drive, "BOU8901A.dka"), ec);
             if (!filled && !ec && size == kept.size()) {
                 filled = true;   // before the line of day 7 goes out: room for half of it
-                v.write_file(drive, "OTHER.DAT", std::string(100000 - kept.size() - 40, 'x'));
+                v.take_disk(drive, "OTHER.DAT", 100000 - kept.size() - 40);
             }
             for (int row = 8; row <= 22; ++row)
                 if (pc::screen_row(m, row).find("(through JANUARY 06, 1989)") != std::string::npos) told = true;

@@ -455,7 +455,7 @@ TEST(OneMinuteSave, ADiskTakenAfterTheSpaceTestKeepsOnlyWholeDays) {
                 const std::string line = pc::screen_row(m, row);
                 if (!filled && line.find("JANUARY 03, 1989 day 3") != std::string::npos) {
                     filled = true;
-                    v.write_file(drive, "OTHER.DAT", std::string(size_t(8 * day - 1000), 'x'));
+                    v.take_disk(drive, "OTHER.DAT", size_t(8 * day - 1000));
                 }
                 if (line.find("(through JANUARY 02, 1989)") != std::string::npos) told = true;
             }

@@ -33,6 +33,7 @@ enum class DosError {
     disk_full,        // writes that could not be completed
     exists,           // 80
     no_more_files,    // 18: find_first/find_next found nothing (more)
+    write_protected,  // 19: the disk refuses every change (write_protect)
     other,            // any other host failure (DOS error 31); last_errno() tells which
 };
 int dos_error_code(DosError e);   // the DOS error number (2, 3, 4, 5, 6, 15, 39, 80 ...)
@@ -161,6 +162,20 @@ public:
     int find_first(const std::string& pattern, uint8_t attributes, FindData& data);
     int find_next(FindData& data);
 
+    // Write-protects a drive for the rest of the run, as a floppy's tab does:
+    // every create, write, cut, delete and rename of a file on it fails with
+    // DosError::write_protected, and nothing on it changes. The mark holds
+    // for the drive's directory whatever letter reaches it (another drive on
+    // the same directory, or on one above it). Files open for writing there
+    // take no more bytes. Reading goes on as before.
+    void write_protect(char letter);
+
+    // DOS function 0Dh, which a program calls after asking the user to
+    // change disks: what DOS knows of the drives' contents is forgotten, so
+    // the capped drives are counted again when next asked (a capacity is
+    // counted once and then kept by every change made through this DOS).
+    void disk_reset();
+
     // DOS's Ctrl-Break checking switch. Ctrl-Break (Ctrl-C on the terminal)
     // ends the program at the next keyboard look whichever way it is set;
     // the switch is kept so that the program can set and ask it as on DOS.
@@ -183,6 +198,10 @@ private:
     struct Handle;
     Handle* handle_of(int h);
     int64_t room_under_cap(char letter);
+    bool write_protected_host(const std::string& host_path) const;
+    std::string capped_drives_holding(const std::string& host_path);
+    void note_use(const std::string& drives, int64_t delta_bytes);
+    int64_t room_for(const std::string& drives, int64_t needed);
     long raw_read(int handle, void* buf, long n);
     long raw_write(int handle, const void* buf, long n);
     long cut_at_position(Handle& handle);
@@ -197,6 +216,10 @@ private:
     int last_errno_ = 0;
     bool break_checking_ = false;
     std::map<int, std::unique_ptr<Handle>> handles_;
+    std::vector<std::string> protected_roots_;   // host directories, canonical
+    // Bytes in use on each capped drive: counted once, when first asked,
+    // then kept up to date by every change made through this DOS.
+    std::map<char, int64_t> used_bytes_;
     std::vector<std::unique_ptr<File>> streams_;
     File prn_;
 };
