@@ -55,7 +55,7 @@ std::vector<Line> sheet_lines() {
         /*  6 */ {kBar, kM, "_Longitude\t\t(East Longitude) * 1000"},
         /*  7 */ {kBar, kM, "_Elevation    \televation in meter above  sea level"},
         /*  8 */ {kBar, kM, "_Orientation\t\teg. H, D, Z, F or X, Y, Z, F"},
-        /*  9 */ {kBar, kM, "_Origination\t\teg. QUENDRA, CGS, BGS, IPG"},
+        /*  9 */ {kBar, kM, "_Origination\t\teg. QUENDRA, VDC, QGR, MRW"},
         /* 10 */ {kBar, kM, "_D conversion\tfactor to change 0.1 minutes to 0.1 nT"},
         /* 11 */ {kBar, kM, "_Data Quality\tunused at present"},
         /* 12 */ {label("HEADER"), kM, "_Instrumentation\teg. RC(Ring Core), LC(Linear Core), etc."},

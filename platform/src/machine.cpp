@@ -1,9 +1,15 @@
 // The machine and its settings.
 #include "pc/machine.h"
 
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <limits>
+#include <string>
 
 namespace fs = std::filesystem;
 
@@ -63,6 +69,18 @@ void Machine::end_program(ProgramEnd::Why why) {
 namespace {
 const char* env(const std::string& name) { return std::getenv(name.c_str()); }
 
+// TELLUX_DRIVE_<X>, TELLUX_DRIVE_<X>_MEDIA, _SIZE, _LABEL, TELLUX_PRINTER,
+// TELLUX_DISPLAY.
+bool is_setting_name(const std::string& name) {
+    if (name == "TELLUX_PRINTER" || name == "TELLUX_DISPLAY") return true;
+    const std::string drive = "TELLUX_DRIVE_";
+    if (name.compare(0, drive.size(), drive) != 0 || name.size() <= drive.size()) return false;
+    const char letter = name[drive.size()];
+    if (letter < 'A' || letter > 'Z') return false;
+    const std::string rest = name.substr(drive.size() + 1);
+    return rest.empty() || rest == "_MEDIA" || rest == "_SIZE" || rest == "_LABEL";
+}
+
 void note(std::string* error, const std::string& text) {
     if (!error) return;
     if (!error->empty()) *error += "\n";
@@ -102,14 +120,27 @@ Config Config::from_environment(std::string* error) {
         }
         if (const char* size = env(base + "_SIZE")) {
             char* end = nullptr;
+            errno = 0;
             long long bytes = std::strtoll(size, &end, 10);
             if (end == size || *end || bytes < 0)
                 note(error, base + "_SIZE: not a number of bytes: " + size);
+            else if (errno == ERANGE)
+                note(error, base + "_SIZE: too large a number of bytes (at most " +
+                                std::to_string(std::numeric_limits<long long>::max()) + "): " + size);
             else
                 drive.size_bytes = bytes;
         }
         if (const char* label = env(base + "_LABEL")) drive.label = label;
         config.drives[letter] = drive;
+    }
+    // A setting spelled in lower case anywhere ("TELLUX_DRIVE_l") would be
+    // ignored without a word.
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string name(*entry, std::strcspn(*entry, "="));
+        std::string upper = name;
+        for (char& c : upper) c = char(std::toupper(uint8_t(c)));
+        if (upper != name && is_setting_name(upper))
+            note(error, name + ": names are upper case: " + upper);
     }
     if (const char* printer = env("TELLUX_PRINTER"); printer && *printer) config.printer = printer;
     if (const char* display = env("TELLUX_DISPLAY"); display && *display) {

@@ -61,7 +61,7 @@ TEST(DosWriteProtect, EveryChangeIsRefusedAndNothingChanges) {
             const auto before = tree(parent);
             dos.clear_error();
             EXPECT_EQ(op.op(dos), -1) << op.what;
-            // A CD-ROM drive refuses on its own, as MSCDEX does; any other
+            // A CD-ROM drive refuses on its own (access denied); any other
             // letter fails as on the write-protected disk.
             const bool cdrom_refusal = media == Media::cdrom && op.through_v;
             EXPECT_EQ(dos.last_error(), cdrom_refusal ? DosError::access_denied : DosError::write_protected)

@@ -141,6 +141,9 @@ TEST(MakeVolume, RecordsAreConsistentWithinThemselvesAndWithTheKindexFile) {
         const bool xyzf = obs == "HON";
         const int32_t orient = word_at(bytes, 0, 5);
         EXPECT_EQ(std::memcmp(&orient, xyzf ? "XYZF" : "HDZF", 4), 0);
+        // The origination is our own data centre's code, no real agency's.
+        const int32_t origination = word_at(bytes, 0, 6);
+        EXPECT_EQ(std::memcmp(&origination, "QVDC", 4), 0);
         int f_checked = 0;
         for (size_t day = 0; day < 31; ++day) {
             EXPECT_EQ(word_at(bytes, day, 1), 1989000 + 59 + int(day) + 1);

@@ -100,7 +100,7 @@ std::array<int32_t, kRecordWords> day_record(const StationYear& y, int doy) {
     w[3] = int32_t(std::lround(st.longitude_deg * 1000));
     w[4] = st.elevation_m;
     w[5] = text_word(y.xyzf ? "XYZF" : "HDZF");
-    w[6] = text_word("USGS");
+    w[6] = text_word("QVDC");   // origination: the QUENDRA VARNO Data Centre
     w[7] = int32_t(std::lround(y.h_mean_nT * kNtPerArcMinutePerNt * 10000));
     w[8] = 0;
     w[9] = text_word(nul_fill ? "RC\0\0" : "LC  ");

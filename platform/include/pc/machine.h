@@ -22,8 +22,9 @@ struct Config {
     std::string printer = "printer.out";  // host file, or "|command"
     std::string display = "terminal";     // terminal | headless
     // TELLUX_DRIVE_<X>, TELLUX_DRIVE_<X>_MEDIA, _SIZE, _LABEL, TELLUX_PRINTER,
-    // TELLUX_DISPLAY. Errors (a bad media word, a bad size) are reported in
-    // *error and the setting is ignored.
+    // TELLUX_DISPLAY. Errors (a bad media word, a size that is no number or
+    // too large, a setting's name in lower case) are reported in *error and
+    // the setting is ignored.
     static Config from_environment(std::string* error = nullptr);
 };
 
