@@ -14,6 +14,7 @@
 #include "../frontends/terminal.h"
 #include "../frontends/terminal_keys.h"
 #include "pc/headless.h"
+#include "pc/pdf_printer.h"
 
 namespace pc {
 
@@ -73,7 +74,11 @@ int run_program(const std::function<void(Machine&)>& program_main) {
     RealClock real_clock;
     VirtualClock virtual_clock(std::time(nullptr));
     Clock& clock = config.display == "headless" ? static_cast<Clock&>(virtual_clock) : real_clock;
-    HostPrinterSink printer(config.printer);
+    // "pdf:<file>" prints on a virtual printer that writes the pages as a PDF.
+    const bool pdf = config.printer.rfind("pdf:", 0) == 0;
+    HostPrinterSink host_printer(pdf ? std::string() : config.printer);
+    PdfPrinterSink pdf_printer(pdf ? config.printer.substr(4) : std::string());
+    PrinterSink& printer = pdf ? static_cast<PrinterSink&>(pdf_printer) : host_printer;
     std::string standard_output;
     std::string internal_error;
     {
@@ -94,9 +99,14 @@ int run_program(const std::function<void(Machine&)>& program_main) {
     }
     front->restore();
     write_all(stdout, standard_output);
-    printer.close();
-    if (!printer.problem().empty())
-        std::fprintf(stderr, "%s: printer output lost: %s\n", program_name().c_str(), printer.problem().c_str());
+    host_printer.close();
+    pdf_printer.close();
+    const std::string& printer_problem = pdf ? pdf_printer.problem() : host_printer.problem();
+    if (!printer_problem.empty())
+        std::fprintf(stderr, "%s: printer output lost: %s\n", program_name().c_str(), printer_problem.c_str());
+    if (pdf && pdf_printer.unknown_sequences() > 0)
+        std::fprintf(stderr, "%s: the PDF printer skipped %d printer control sequences it does not know\n",
+                     program_name().c_str(), pdf_printer.unknown_sequences());
     report_settings();
     if (!internal_error.empty()) {
         std::fprintf(stderr, "%s: internal error: %s\n", program_name().c_str(), internal_error.c_str());

@@ -1,0 +1,211 @@
+// The virtual printer's paper as a PDF: cairo draws each printed page.
+#include <cairo-pdf.h>
+#include <cairo.h>
+
+#include <bit>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "pc/pdf_printer.h"
+#include "printer_languages.h"
+
+namespace pc {
+
+namespace {
+
+constexpr uint8_t ESC = 27;
+constexpr const char* kFont = "DejaVu Sans Mono";
+
+std::string utf8(const std::u32string& s) {
+    std::string out;
+    for (char32_t c : s) {
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// The advance of the monospaced face at size 1, so a font matrix can make
+// every character exactly one pitch cell wide.
+double unit_advance(cairo_t* cr, bool bold, bool italic) {
+    cairo_select_font_face(cr, kFont, italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, 1);
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, "M", &e);
+    return e.x_advance > 0 ? e.x_advance : 0.6;
+}
+
+void draw_text(cairo_t* cr, const PrintedText& t) {
+    const double advance_pt = t.advance_in * 72;
+    const double unit = unit_advance(cr, t.bold, t.italic);
+    cairo_matrix_t m;
+    cairo_matrix_init_scale(&m, advance_pt / unit, t.height_pt);
+    cairo_set_font_matrix(cr, &m);
+    cairo_move_to(cr, t.x_in * 72, t.baseline_in * 72);
+    cairo_show_text(cr, utf8(t.text).c_str());
+    if (t.underline) {
+        cairo_set_line_width(cr, t.height_pt / 16);
+        cairo_move_to(cr, t.x_in * 72, t.baseline_in * 72 + t.height_pt * 0.12);
+        cairo_rel_line_to(cr, advance_pt * double(t.text.size()), 0);
+        cairo_stroke(cr);
+    }
+}
+
+void draw_image(cairo_t* cr, const PrintedImage& img) {
+    if (img.width <= 0 || img.height <= 0) return;
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A1, img.width, img.height);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return;
+    }
+    cairo_surface_flush(s);
+    unsigned char* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < img.height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride));
+        for (int x = 0; x < img.width; ++x)
+            if (img.at(x, y)) {
+                const int bit = std::endian::native == std::endian::little ? x % 32 : 31 - x % 32;
+                row[x / 32] |= uint32_t(1) << bit;
+            }
+    }
+    cairo_surface_mark_dirty(s);
+    cairo_save(cr);
+    cairo_translate(cr, img.x_in * 72, img.y_in * 72);
+    cairo_scale(cr, 72 / img.dpi_x, 72 / img.dpi_y);
+    cairo_pattern_t* p = cairo_pattern_create_for_surface(s);
+    cairo_pattern_set_filter(p, CAIRO_FILTER_NEAREST);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_mask(cr, p);
+    cairo_pattern_destroy(p);
+    cairo_restore(cr);
+    cairo_surface_destroy(s);
+}
+
+} // namespace
+
+PrintInterpreter::PrintInterpreter()
+    : escp_(std::make_unique<EscpPrinter>(*this)), pcl_(std::make_unique<PclPrinter>(*this)), current_(escp_.get()) {}
+
+PrintInterpreter::~PrintInterpreter() = default;
+
+void PrintInterpreter::page_done(PrintedPage&& page) {
+    pages.push_back(std::move(page));
+}
+
+int PrintInterpreter::unknown_sequences() const { return escp_->unknown_sequences + pcl_->unknown_sequences; }
+
+void PrintInterpreter::write(const uint8_t* data, size_t n) {
+    for (size_t i = 0; i < n; ++i) feed(data[i]);
+}
+
+void PrintInterpreter::feed(uint8_t b) {
+    if (held_escape_) {
+        held_escape_ = false;
+        const bool laser = b == 'E' || b == '&' || b == '(' || b == ')' || b == '%';
+        const bool epson = b == '@' || b == 't' || b == '!' || b == 'l' || b == 'A' || b == '3' || b == 'L' ||
+                           b == 'K' || b == 'J' || b == 'C';
+        PrinterLanguage* next = laser ? pcl_.get() : epson ? escp_.get() : current_;
+        if (next != current_) {
+            current_->finish();
+            next->reset();
+            current_ = next;
+        }
+        current_->feed(ESC);
+        current_->feed(b);
+        return;
+    }
+    if (b == ESC && current_->at_job_start()) {
+        held_escape_ = true;
+        return;
+    }
+    current_->feed(b);
+}
+
+void PrintInterpreter::finish() {
+    if (held_escape_) {
+        held_escape_ = false;
+        current_->feed(ESC);
+    }
+    current_->finish();
+}
+
+bool write_pdf(const std::vector<PrintedPage>& pages, const std::string& path, std::string* error) {
+    cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), 612, 792);
+    cairo_t* cr = cairo_create(surface);
+    for (const PrintedPage& page : pages) {
+        cairo_pdf_surface_set_size(surface, page.width_in * 72, page.height_in * 72);
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        for (const PrintedImage& img : page.images) draw_image(cr, img);
+        for (const PrintedText& t : page.texts) draw_text(cr, t);
+        cairo_show_page(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    const cairo_status_t status = cairo_surface_status(surface);
+    cairo_surface_destroy(surface);
+    if (status != CAIRO_STATUS_SUCCESS) {
+        if (error) *error = std::string("cannot write ") + path + ": " + cairo_status_to_string(status);
+        return false;
+    }
+    return true;
+}
+
+PdfPrinterSink::PdfPrinterSink(std::string path) : path_(std::move(path)) {}
+
+PdfPrinterSink::~PdfPrinterSink() { close(); }
+
+void PdfPrinterSink::write(const uint8_t* data, size_t n) {
+    if (closed_) return;
+    const size_t before = interpreter_.pages.size();
+    interpreter_.write(data, n);
+    if (interpreter_.pages.size() == before) return;
+    // A readable PDF early (the first page), then every few seconds while a
+    // long printout goes on; rewriting it after every page would cost the
+    // square of the pages.
+    const auto now = std::chrono::steady_clock::now();
+    if (pages_saved_ == 0 || now - last_save_ > std::chrono::seconds(3)) save();
+}
+
+void PdfPrinterSink::save() {
+    if (interpreter_.pages.empty()) return;
+    const std::string part = path_ + ".part";
+    std::string error;
+    if (!write_pdf(interpreter_.pages, part, &error)) {
+        std::remove(part.c_str());
+        if (problem_.empty()) problem_ = error;
+    } else {
+        std::error_code ec;
+        std::filesystem::rename(part, path_, ec);
+        if (ec) {
+            std::remove(part.c_str());
+            if (problem_.empty()) problem_ = "cannot write " + path_ + ": " + ec.message();
+        }
+    }
+    pages_saved_ = interpreter_.pages.size();
+    last_save_ = std::chrono::steady_clock::now();
+}
+
+void PdfPrinterSink::close() {
+    if (closed_) return;
+    closed_ = true;
+    interpreter_.finish();
+    if (interpreter_.pages.size() != pages_saved_) save();
+}
+
+} // namespace pc
