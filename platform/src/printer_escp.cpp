@@ -1,5 +1,6 @@
 // Epson ESC/P as a 9-pin printer understood it: the print head moves over
 // the page, characters and bit-image columns are left where it stands.
+#include <algorithm>
 #include <cmath>
 
 #include "pc/cp437.h"
@@ -215,7 +216,7 @@ void EscpPrinter::command(uint8_t c) {
     case 't': graphics_table_ = (p(0) & 0x7F) != 0 && (p(0) & 0x7F) != '0'; break;
     case 15: condensed_ = true; break;
     case 14: double_width_line_ = true; break;
-    case 'C': page_length_in_ = p(0) == 0 ? p(1) : p(0) * line_spacing_in_; break;
+    case 'C': page_length_in_ = std::min(22.0, p(0) == 0 ? p(1) : p(0) * line_spacing_in_); break;   // 22 inches at most
     case '$': x_in_ = (p(0) + 256 * p(1)) / 60.0; break;
     case '\\': x_in_ += int16_t(uint16_t(p(0) + 256 * p(1))) / 120.0; break;
     default: break;   // known, and nothing on paper: margins, typefaces, speeds, tabs
@@ -302,12 +303,15 @@ void EscpPrinter::feed(uint8_t b) {
         if (command_ != 0) image_column(b);
         if (--data_left_ > 0) return;
         state_ = State::text;
-        if (command_ != 0 && !image_columns_.empty()) {
+        if (command_ != 0 && !image_columns_.empty() && x_in_ < kLineWidthIn) {
             // Columns of pins to rows of pixels; a band that continues the
             // image above it joins it, so the picture has no seams.
             const int pins = image_bytes_per_column_ * 8;
             const double dpi_y = pins == 8 ? 72 : 180;
-            const int width = int(image_columns_.size()) / image_bytes_per_column_;
+            // Columns past the carriage's end are not printed.
+            const double room = std::max(0.0, kLineWidthIn - x_in_) * image_dpi_;
+            const int width = std::min(int(image_columns_.size()) / image_bytes_per_column_, int(room + 1e-6));
+            if (width <= 0) return;
             const double x = kPrintableLeftIn + x_in_, y = kPrintableTopIn + y_in_;
             PrintedImage* target = nullptr;
             if (!page_.images.empty()) {

@@ -1,5 +1,6 @@
 // HP PCL 5 as a LaserJet III understood it: a cursor on a logical page,
 // fonts chosen by their characteristics, raster graphics at the cursor.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -132,7 +133,7 @@ void PclPrinter::control(uint8_t c) {
 void PclPrinter::end_raster() {
     if (!in_raster_) return;
     in_raster_ = false;
-    if (raster_.height > 0) page_.images.push_back(std::move(raster_));
+    if (raster_.height > 0 && raster_.width > 0) page_.images.push_back(std::move(raster_));
     raster_ = PrintedImage{};
 }
 
@@ -158,6 +159,11 @@ void PclPrinter::raster_row(const std::vector<uint8_t>& data) {
         in_raster_ = true;
         raster_left_in_ = 0;
     }
+    // Rows below the page's end are not printed.
+    if (top_margin_in_ + y_in_ > page_height_in()) {
+        y_in_ += 1.0 / raster_dpi_;
+        return;
+    }
     if (raster_.height == 0) {
         raster_.x_in = logical_left_in() + raster_left_in_;
         raster_.y_in = top_margin_in_ + y_in_;
@@ -173,9 +179,9 @@ void PclPrinter::raster_row(const std::vector<uint8_t>& data) {
     }
     raster_.height += 1;
     raster_.ink.resize(size_t(raster_.width) * size_t(raster_.height), 0);
-    uint8_t* out = &raster_.ink[size_t(raster_.height - 1) * size_t(raster_.width)];
+    const size_t start = size_t(raster_.height - 1) * size_t(raster_.width);
     for (size_t i = 0; i < row.size(); ++i)
-        for (int bit = 0; bit < 8; ++bit) out[i * 8 + size_t(bit)] = (row[i] >> (7 - bit)) & 1;
+        for (int bit = 0; bit < 8; ++bit) raster_.ink[start + i * 8 + size_t(bit)] = (row[i] >> (7 - bit)) & 1;
     y_in_ += 1.0 / raster_dpi_;
 }
 
@@ -190,7 +196,8 @@ void PclPrinter::two_char(uint8_t c) {
 }
 
 bool PclPrinter::parameter(uint8_t family, uint8_t group, const std::string& value, uint8_t letter) {
-    const double v = value.empty() ? 0 : std::strtod(value.c_str(), nullptr);
+    // PCL values run from -32767 to 32767.
+    const double v = value.empty() ? 0 : std::clamp(std::strtod(value.c_str(), nullptr), -32767.0, 32767.0);
     const bool relative = !value.empty() && (value[0] == '+' || value[0] == '-');
     const int n = int(v);
     const uint8_t l = uint8_t(letter | 0x20);   // the same letter ends or continues the sequence
