@@ -39,32 +39,48 @@ std::string utf8(const std::u32string& s) {
     return out;
 }
 
-// The advance of the monospaced face at size 1, so a font matrix can make
-// every character exactly one pitch cell wide.
-double unit_advance(cairo_t* cr, bool bold, bool italic) {
-    cairo_select_font_face(cr, kFont, italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
-                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, 1);
-    cairo_text_extents_t e;
-    cairo_text_extents(cr, "M", &e);
-    return e.x_advance > 0 ? e.x_advance : 0.6;
-}
-
-void draw_text(cairo_t* cr, const PrintedText& t) {
-    const double advance_pt = t.advance_in * 72;
-    const double unit = unit_advance(cr, t.bold, t.italic);
-    cairo_matrix_t m;
-    cairo_matrix_init_scale(&m, advance_pt / unit, t.height_pt);
-    cairo_set_font_matrix(cr, &m);
-    cairo_move_to(cr, t.x_in * 72, t.baseline_in * 72);
-    cairo_show_text(cr, utf8(t.text).c_str());
-    if (t.underline) {
-        cairo_set_line_width(cr, t.height_pt / 16);
-        cairo_move_to(cr, t.x_in * 72, t.baseline_in * 72 + t.height_pt * 0.12);
-        cairo_rel_line_to(cr, advance_pt * double(t.text.size()), 0);
-        cairo_stroke(cr);
+// The monospaced face in its four styles, each with its advance at size 1,
+// so a font matrix can make every character exactly one pitch cell wide.
+class Faces {
+public:
+    explicit Faces(cairo_t* cr) {
+        for (int style = 0; style < 4; ++style) {
+            faces_[style] = cairo_toy_font_face_create(
+                kFont, style & 2 ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+                style & 1 ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+            cairo_set_font_face(cr, faces_[style]);
+            cairo_set_font_size(cr, 1);
+            cairo_text_extents_t e;
+            cairo_text_extents(cr, "M", &e);
+            unit_[style] = e.x_advance > 0 ? e.x_advance : 0.6;
+        }
     }
-}
+    ~Faces() {
+        for (cairo_font_face_t* f : faces_) cairo_font_face_destroy(f);
+    }
+    Faces(const Faces&) = delete;
+    Faces& operator=(const Faces&) = delete;
+    void draw(cairo_t* cr, const PrintedText& t) const {
+        const int style = (t.bold ? 1 : 0) | (t.italic ? 2 : 0);
+        const double advance_pt = t.advance_in * 72;
+        cairo_set_font_face(cr, faces_[style]);
+        cairo_matrix_t m;
+        cairo_matrix_init_scale(&m, advance_pt / unit_[style], t.height_pt);
+        cairo_set_font_matrix(cr, &m);
+        cairo_move_to(cr, t.x_in * 72, t.baseline_in * 72);
+        cairo_show_text(cr, utf8(t.text).c_str());
+        if (t.underline) {
+            cairo_set_line_width(cr, t.height_pt / 16);
+            cairo_move_to(cr, t.x_in * 72, t.baseline_in * 72 + t.height_pt * 0.12);
+            cairo_rel_line_to(cr, advance_pt * double(t.text.size()), 0);
+            cairo_stroke(cr);
+        }
+    }
+
+private:
+    cairo_font_face_t* faces_[4] = {};
+    double unit_[4] = {};
+};
 
 void draw_image(cairo_t* cr, const PrintedImage& img) {
     if (img.width <= 0 || img.height <= 0) return;
@@ -148,12 +164,15 @@ void PrintInterpreter::finish() {
 bool write_pdf(const std::vector<PrintedPage>& pages, const std::string& path, std::string* error) {
     cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), 612, 792);
     cairo_t* cr = cairo_create(surface);
+    {
+    const Faces faces(cr);
     for (const PrintedPage& page : pages) {
         cairo_pdf_surface_set_size(surface, page.width_in * 72, page.height_in * 72);
         cairo_set_source_rgb(cr, 0, 0, 0);
         for (const PrintedImage& img : page.images) draw_image(cr, img);
-        for (const PrintedText& t : page.texts) draw_text(cr, t);
+        for (const PrintedText& t : page.texts) faces.draw(cr, t);
         cairo_show_page(cr);
+    }
     }
     cairo_destroy(cr);
     cairo_surface_finish(surface);
