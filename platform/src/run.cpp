@@ -75,6 +75,7 @@ int run_program(const std::function<void(Machine&)>& program_main) {
     Clock& clock = config.display == "headless" ? static_cast<Clock&>(virtual_clock) : real_clock;
     HostPrinterSink printer(config.printer);
     std::string standard_output;
+    std::string standard_error;
     std::string internal_error;
     {
         // The machine goes before the display is given back: its destruction
@@ -91,9 +92,11 @@ int run_program(const std::function<void(Machine&)>& program_main) {
         // when the program ended; its output follows, as on the PC.
         if (config.display == "headless") standard_output = screen_dump(machine);
         standard_output += machine.standard_output;
+        standard_error = machine.standard_error;
     }
     front->restore();
     write_all(stdout, standard_output);
+    write_all(stderr, standard_error);
     printer.close();
     if (!printer.problem().empty())
         std::fprintf(stderr, "%s: printer output lost: %s\n", program_name().c_str(), printer.problem().c_str());
