@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "convert/wdc_record.h"
 #include "core/fatal_exit.h"
@@ -25,6 +26,7 @@ struct Conversion {
     std::unique_ptr<char[]> out;
     char through[32] = " No Record Written";
     int row = 1;   // cursor row in the progress window
+    std::vector<DamagedRecord> left_out;   // days whose records were damaged
 
     explicit Conversion(Tellux& tellux) : t(tellux) {}
 
@@ -149,6 +151,24 @@ int convert_range(Conversion& c) {
         con.printf("\rREADING    %s", c.through);
         day = read_day(t, 1, first, *c.day);
         first = 1;
+        if (!t.data.damaged.empty()) {
+            // Its values are not this day's: the day is left out, and the
+            // file holds the days around it, each under its own date.
+            std::memcpy(c.through, last_complete, sizeof last_complete);
+            c.left_out.push_back(t.data.damaged.front());
+            const uint16_t key = show_damaged_records(t,
+                                                      "The day is left out of the output file.\r\n"
+                                                      "ENTER: go on with the next day.\r\n"
+                                                      "ESC: stop here, with the days before it.",
+                                                      DamageAnswer::go_on_or_stop, 24);
+            if (key != keys::ENTER) return -1;
+            c.progress_window();
+            con.print("\rLEFT OUT   \r\n");
+            t.pc.present();
+            ++done;
+            if (day >= t.sel.end) break;
+            continue;
+        }
 
         con.set_foreground(t.wind.errorcolor);
         con.print("\rPROCESSING");
@@ -201,6 +221,13 @@ int convert_to_wdc(Tellux& t) {
     t.reports.out_handle = -1;
     if (result < 0 && result != -1) return result;
     if (result == 0) {
+        if (!c.left_out.empty()) {
+            // The file is done but not whole: the user hears which days it lacks.
+            t.data.damaged = c.left_out;
+            const std::string note = std::string(c.left_out.size() == 1 ? "This day is" : "These days are") +
+                                     " not in the output file\r\n" + t.sel.out_file + ";\r\nit holds every other day of the range.";
+            show_damaged_records(t, note.c_str(), DamageAnswer::any_key, 24);
+        }
         close_all_streams(t);
         cursor_visible(t, 0);
         t.pc.console.set_window(1, 2, 80, 24);

@@ -13,6 +13,7 @@
 #include "core/fatal_exit.h"
 #include "data/volume.h"
 #include "data/volume_files.h"
+#include "ui/date_range.h"
 #include "ui/toolkit.h"
 
 namespace tellux {
@@ -45,9 +46,45 @@ std::string path_of(Tellux& t, const std::string& file_name) {
     return volume_path(t.sel.cdrom_drive, t.sel.year, t.sel.obs_id, file_name);
 }
 
+// Which file of the range a stream reads: 0 the start month's, 1 the end
+// month's (a range within one month reads only the first).
+int file_of(const Tellux& t, const pc::File* f) {
+    return f && f == t.data.data_stream[1] && t.sel.end_month != t.sel.start_month ? 1 : 0;
+}
+
+int32_t first_day_code(const Selection& s, int file) {
+    return file == 1 ? s.end_of_file + 1 : s.end_of_file - s.days_of_start + 1;
+}
+
+// A file that ends inside a record: the exit line stays as it is; the file
+// and the day it was to give are left for standard error, below that line.
+[[noreturn]] void record_cut_short(Tellux& t, int file, long record_index, int code) {
+    const int32_t day = first_day_code(t.sel, file) + int32_t(record_index);
+    t.pc.write_stderr("TELLUX: " + std::string(t.sel.infile[file]) + " is cut short: the record of " +
+                      record_place_text(t, file, day) + " is not whole\n");
+    fatal_exit(t, code);
+}
+
+// A record that does not hold the day of its place keeps none of its
+// values: they are all missing, and its day code is its place's, so that
+// the day walk stays in step and nothing is shown under another day's date.
+void blank_damaged_record(DayRecord& buffer, int32_t day) {
+    buffer.w[word::day_code] = day;
+    for (int i = word::minutes; i <= word::ak; ++i) buffer.w[i] = kMissing;
+}
+
 void read_record(Tellux& t, pc::File* f, DayRecord& buffer) {
-    if (!f || f->read(buffer.w, 4, kDayWords) < size_t(kDayWords)) fatal_exit(t, 104);
+    if (!f) fatal_exit(t, 104);
+    const int file = file_of(t, f);
+    const long at = f->tell();
+    const long index = at < 0 ? 0 : at / kRecord;
+    if (f->read(buffer.w, 4, kDayWords) < size_t(kDayWords)) record_cut_short(t, file, index, 104);
     decode_words(buffer.w, kDayWords);
+    const int32_t day = first_day_code(t.sel, file) + int32_t(index);
+    if (buffer.day_code() != day) {
+        t.data.damaged.push_back(DamagedRecord{day, buffer.day_code(), int16_t(file)});
+        blank_damaged_record(buffer, day);
+    }
 }
 
 void select_stream(Tellux& t, int index) { t.data.current_stream = t.data.data_stream[index]; }
@@ -91,6 +128,122 @@ void show_missing_file(Tellux& t, const char* path, bool kindex) {
     con.set_window(1, 1, 80, t.screen_rows);
     con.set_attribute(saved_attr);
     con.move_to(saved_x, saved_y);
+}
+
+std::string record_place_text(Tellux& t, int file, int32_t day) {
+    const Selection& s = t.sel;
+    const int32_t first = first_day_code(s, file);
+    const int days = file == 1 ? s.days_of_end : s.days_of_start;
+    char text[64];
+    if (day < first || day >= first + days) {
+        std::snprintf(text, sizeof text, "record %ld of a %d-day month", long(day - first + 1), days);
+        return text;
+    }
+    // The date text also sets date_yy/mm/dd, which a caller may hold for the
+    // day it works on.
+    const int yy = t.date_yy, mm = t.date_mm, dd = t.date_dd;
+    char date[40] = {};
+    date_convert(t, 1, date, day, s.year);
+    t.date_yy = yy;
+    t.date_mm = mm;
+    t.date_dd = dd;
+    std::snprintf(text, sizeof text, "%s (day %ld)", date, long(day % 1000));
+    return text;
+}
+
+std::string day_runs_text(const std::vector<int>& days, size_t max_chars) {
+    std::string text;
+    for (size_t i = 0; i < days.size();) {
+        size_t j = i;
+        while (j + 1 < days.size() && days[j + 1] == days[j] + 1) ++j;
+        std::string run = std::to_string(days[i]);
+        if (j > i) run += " - " + std::to_string(days[j]);
+        if (!text.empty()) run = ", " + run;
+        if (text.size() + run.size() + (j + 1 < days.size() ? 5 : 0) > max_chars) {
+            text += ", ...";
+            break;
+        }
+        text += run;
+        i = j + 1;
+    }
+    return text;
+}
+
+uint16_t show_damaged_records(Tellux& t, const char* consequence, DamageAnswer answer, int alt_e_code) {
+    const std::vector<DamagedRecord> damaged = t.data.damaged;
+    if (damaged.empty()) return keys::ENTER;
+    // A graphics screen cannot show the text pop-up; its caller goes on.
+    if (t.pc.video_mode() == pc::kModeEga640x350) {
+        t.pc.bell();
+        return keys::ENTER;
+    }
+    std::vector<std::string> lines;
+    if (damaged.size() == 1) {
+        const DamagedRecord& r = damaged[0];
+        lines.push_back("The data file");
+        lines.push_back(t.sel.infile[r.file]);
+        lines.push_back("holds a damaged record for");
+        lines.push_back(record_place_text(t, r.file, r.day) + ":");
+        lines.push_back("its day code reads " + std::to_string(r.found) + ".");
+    } else {
+        lines.push_back("Damaged day records (their day codes are");
+        lines.push_back("not the days of their places in the file):");
+        for (int file = 0; file < 2; ++file) {
+            std::vector<int> days;
+            for (const DamagedRecord& r : damaged)
+                if (r.file == file) days.push_back(int(r.day % 1000));
+            if (days.empty()) continue;
+            lines.push_back(t.sel.infile[file]);
+            lines.push_back(std::string(days.size() == 1 ? "  day " : "  days ") + day_runs_text(days, 56));
+        }
+    }
+    if (consequence && *consequence) lines.push_back("");
+    for (const char* p = consequence; p && *p;) {
+        const char* e = std::strstr(p, "\r\n");
+        lines.push_back(e ? std::string(p, size_t(e - p)) : std::string(p));
+        p = e ? e + 2 : nullptr;
+    }
+
+    auto& con = t.pc.console;
+    const Wind saved_wind = t.wind;
+    std::unique_ptr<ScreenSave> screen(new (std::nothrow) ScreenSave);
+    if (!screen) fatal_exit(t, 116);
+    save_screen(t, *screen);
+    const int saved_x = con.where_x(), saved_y = con.where_y();
+    const int saved_attr = con.attribute();
+    const pc::ConsoleInfo window = con.info();
+
+    size_t longest = 0;
+    for (const std::string& line : lines) longest = std::max(longest, line.size());
+    const int width = std::min(78, std::max(46, int(longest) + 3));
+    const int height = int(lines.size()) + 1;
+    const int left = (80 - width) / 2, top = std::max(3, (t.screen_rows - height) / 2);
+    drop_shadow(t, left, top, width, height, 0, 0);
+    t.wind.border = 1;
+    frame_window(t, damaged.size() == 1 ? " DAMAGED DAY RECORD " : " DAMAGED DAY RECORDS ",
+                 answer == DamageAnswer::any_key ? " Press any key " : " ENTER go on    ESC stop ", left, top, width,
+                 height);
+    con.set_attribute(t.wind.errorcolor + 16 * t.wind.bkcolor);
+    con.print("\a");
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) con.print("\r\n");
+        con.print(" " + lines[i].substr(0, size_t(width - 3)));
+    }
+    cursor_visible(t, 0);
+    flush_keys(t);
+    uint16_t key;
+    for (;;) {
+        key = read_key(t);
+        if (key == keys::ALT_E) fatal_exit(t, alt_e_code);
+        if (answer == DamageAnswer::any_key || key == keys::ENTER || key == keys::ESC || key == keys::HOME) break;
+    }
+
+    restore_screen(t, *screen);
+    t.wind = saved_wind;
+    con.set_window(window.win_left, window.win_top, window.win_right, window.win_bottom);
+    con.set_attribute(saved_attr);
+    con.move_to(saved_x, saved_y);
+    return key;
 }
 
 int open_range_files(Tellux& t) {
@@ -151,6 +304,7 @@ int32_t read_day(Tellux& t, int direction, int flag, DayRecord& buffer) {
     const Selection& s = t.sel;
     DataState& d = t.data;
     const int32_t b = buffer.w[word::day_code];
+    d.damaged.clear();
 
     if (flag == -6) {
         select_stream(t, 0);
@@ -267,32 +421,48 @@ int read_hourly_range(Tellux& t, int mode, int32_t* daily, int32_t* hourly) {
         t.pc.present();
     }
 
-    if (!seek(d.data_stream[0], long(s.start_day - 1) * kRecord + kHourlyBlockOffset, SEEK_SET) &&
+    // Each day's day code is read first: a record that does not hold the
+    // day of its place gives nothing, and its slots stay missing.
+    constexpr long kDayCodeOffset = word::day_code * 4;
+    constexpr long kCodeToHourly = kHourlyBlockOffset - kDayCodeOffset - 4;
+    constexpr long kHourlyToNextCode = kRecord - kHourlyBlockOffset - kHourlyPartWords * 4 + kDayCodeOffset;
+    if (!seek(d.data_stream[0], long(s.start_day - 1) * kRecord + kDayCodeOffset, SEEK_SET) &&
         !at_end(d.data_stream[0]))
         fatal_exit(t, 114);
-    if (s.end_month != s.start_month && !seek(d.data_stream[1], kHourlyBlockOffset, SEEK_SET)) fatal_exit(t, 114);
+    if (s.end_month != s.start_month && !seek(d.data_stream[1], kDayCodeOffset, SEEK_SET)) fatal_exit(t, 114);
 
+    d.damaged.clear();
     int32_t words[kHourlyPartWords];
     for (int32_t day = s.start - 1; day < s.end;) {
         const bool in_start = day < s.end_of_file;
-        pc::File* f = d.data_stream[in_start ? 0 : 1];
-        if (!f || f->read(words, 4, kHourlyPartWords) < size_t(kHourlyPartWords)) fatal_exit(t, 115);
+        const int file = in_start ? 0 : 1;
+        pc::File* f = d.data_stream[file];
+        const int32_t first = first_day_code(s, file);
+        int32_t code = 0;
+        if (!f || f->read(&code, 4, 1) < 1) record_cut_short(t, file, day + 1 - first, 115);
+        decode_words(&code, 1);
+        if (!seek(f, kCodeToHourly, SEEK_CUR)) fatal_exit(t, 114);
+        if (f->read(words, 4, kHourlyPartWords) < size_t(kHourlyPartWords))
+            record_cut_short(t, file, day + 1 - first, 115);
         decode_words(words, kHourlyPartWords);
+        const bool damaged = code != day + 1;
+        if (damaged) d.damaged.push_back(DamagedRecord{day + 1, code, int16_t(file)});
 
         for (int e = 0; e < 4; ++e) {
             int32_t*& p = in_start ? start_ptr[e] : end_ptr[e];
-            for (int h = 0; h < 24; ++h) {
+            for (int h = 0; h < 24; ++h, ++p) {
                 const int32_t v = words[e * 24 + h];
-                *p++ = hourly_missing_for_collection(v) ? kMissing : v;
+                if (!damaged) *p = hourly_missing_for_collection(v) ? kMissing : v;
             }
         }
-        for (int e = 0; e < 4; ++e) *daily_ptr++ = words[96 + e];
-        const int32_t ak = words[word::ak - word::hourly];
+        for (int e = 0; e < 4; ++e, ++daily_ptr)
+            if (!damaged) *daily_ptr = words[96 + e];
+        const int32_t ak = damaged ? kMissing : words[word::ak - word::hourly];
         if (in_start) *ak_ptr++ = ak;
         else hourly[kEndAkSlot + (day + 1 - s.end_of_file)] = ak;
 
         ++day;
-        if (!seek(f, kRecord - kHourlyPartWords * 4, SEEK_CUR) && in_start && !at_end(d.data_stream[0]))
+        if (!seek(f, kHourlyToNextCode, SEEK_CUR) && in_start && !at_end(d.data_stream[0]))
             fatal_exit(t, 114);
     }
 

@@ -59,8 +59,10 @@ public:
 
 private:
     bool load();
+    void find_range_lines();
     void show_range();
-    void show_no_day_line();
+    void show_days_without_line();
+    bool nothing_to_output();
     void write_line(int index);
     void scroll_down();
     void scroll_up();
@@ -74,8 +76,10 @@ private:
     std::vector<Slot> slots_;
     std::unique_ptr<ScreenSave> screen_;
     int missing_colour_ = 8;
-    int first_ = 0;         // slot of the range's first day
-    int count_ = 0;         // range lines
+    std::vector<int> line_of_;   // slot of each day of the range; -1 when the file has no line for it
+    std::vector<int> no_line_;   // days of the year of the range without a line
+    int count_ = 0;         // range lines: one a day of the range
+    long first_day_ = 0;    // day of the year of the range's first day
     int visible_ = 0;       // A: lines in view
     int top_ = 0;           // first line in view
     int next_ = 0;          // line below the lines in view
@@ -142,8 +146,11 @@ int KindexText::run() {
                 body_window();
             }
             break;
-        case 'P': output_range(false); break;
+        case 'P':
+            if (!nothing_to_output()) output_range(false);
+            break;
         case 'S': {
+            if (nothing_to_output()) break;
             const int result = select_output_file(t_, mode_, 20, 8);
             if (result == keys::HOME) return leave();
             if (is_output_handle(result) && t_.reports.out_stream)
@@ -219,24 +226,43 @@ void KindexText::body_window() {
     t_.pc.console.set_attribute(text_attr(t_));
 }
 
+// The line of each day of the range: the first at or after line d whose
+// day number is d, and after the line of the day before. A file with fewer
+// lines than the range, an empty one or one without line ends leaves days
+// without a line; they are listed, never filled with what follows.
+void KindexText::find_range_lines() {
+    const Selection& s = t_.sel;
+    char scratch[80];
+    const long d1 = long(date_convert(t_, -1, scratch, s.start, s.year));
+    const long d2 = long(date_convert(t_, -1, scratch, s.end, s.year));
+    count_ = int(std::max(0L, d2 - d1 + 1));
+    first_day_ = d1;
+    line_of_.assign(size_t(count_), -1);
+    no_line_.clear();
+    // A file with lines missing before a day has that day's line above line
+    // d: it is looked for there too, after the line of the day before.
+    size_t from = 0;
+    for (int k = 0; k < count_; ++k) {
+        const long day = d1 + k;
+        const size_t at = std::max(size_t(day), from);
+        int found = -1;
+        for (size_t i = at; i < slots_.size() && found < 0; ++i)
+            if (line_day_number(slots_[i]) == day) found = int(i);
+        for (size_t i = from; i < at && i < slots_.size() && found < 0; ++i)
+            if (line_day_number(slots_[i]) == day) found = int(i);
+        line_of_[size_t(k)] = found;
+        if (found >= 0) from = size_t(found) + 1;
+        else no_line_.push_back(int(day));
+    }
+}
+
 void KindexText::show_range() {
     auto& con = t_.pc.console;
     const Selection& s = t_.sel;
     char scratch[80];
     const long d1 = long(date_convert(t_, -1, scratch, s.start, s.year));
     const long d2 = long(date_convert(t_, -1, scratch, s.end, s.year));
-    count_ = int(std::max(0L, d2 - d1 + 1));
-
-    // The line of the first day: the first at or after line d1 with that day
-    // number, searched no further than the last line loaded.
-    first_ = -1;
-    for (size_t i = size_t(d1); i < slots_.size(); ++i)
-        if (line_day_number(slots_[i]) == d1) {
-            first_ = int(i);
-            break;
-        }
-    if (first_ < 0) count_ = 0;
-    else count_ = std::min<int>(count_, int(slots_.size()) - first_);
+    find_range_lines();
 
     con.set_window(1, 2, 80, 9);
     con.set_attribute(text_attr(t_));
@@ -255,6 +281,7 @@ void KindexText::show_range() {
     con.move_to(1, 5);
     con.print("   DA-MON-YR   DAY               3-HOUR PERIODS                     Sk      Ak\r\n");
     con.print("                #      1    2    3    4      5    6    7    8    \r\n\n");
+    show_days_without_line();
 
     con.set_window(1, kBodyTop, 80, t_.screen_rows - 2);
     con.set_attribute(text_attr(t_));
@@ -264,33 +291,64 @@ void KindexText::show_range() {
     top_ = 0;
     next_ = visible_;
     top_reached_ = true;
-    if (first_ < 0) {
-        show_no_day_line();
-        return;
-    }
     for (int i = 0; i < visible_; ++i) {
         if (i > 0) con.print("\r\n");
         write_line(i);
     }
 }
 
-void KindexText::show_no_day_line() {
+// Screen row 4, in the warning colour: the days of the range that the file
+// has no line for.
+void KindexText::show_days_without_line() {
+    if (no_line_.empty()) return;
     auto& con = t_.pc.console;
-    char scratch[80];
-    const long d1 = long(date_convert(t_, -1, scratch, t_.sel.start, t_.sel.year));
-    con.move_to(1, 2);
+    con.set_window(1, 4, 80, 4);
+    con.set_attribute(text_attr(t_));
+    con.clear();
     con.set_foreground(t_.wind.errorcolor);
     con.put_char(7);
-    con.printf("   The K-index file holds no line for day %ld, the first day of the range.\r\n", d1);
-    con.print("   Choose another date range (D) or observatory (O), or press HOME.");
+    const char* what = no_line_.size() == 1 ? "day" : "days";
+    con.printf("   The K-index file holds no line for %s %s", what, day_runs_text(no_line_, 36).c_str());
+    con.set_window(1, 2, 80, 9);
     con.set_attribute(text_attr(t_));
+}
+
+// P and S with no line of the range to give: said on row 4, nothing opened.
+bool KindexText::nothing_to_output() {
+    if (no_line_.size() < size_t(count_)) return false;
+    auto& con = t_.pc.console;
+    con.set_window(1, 4, 80, 4);
+    con.set_attribute(text_attr(t_));
+    con.clear();
+    con.set_foreground(t_.wind.errorcolor);
+    con.put_char(7);
+    con.print("   No day of the range has a line in the K-index file: nothing to print or save");
+    flush_keys(t_);
+    body_window();
+    return true;
 }
 
 // One range line, 79 characters; every item that begins with "99." or
 // "999" in the missing-value colour.
 void KindexText::write_line(int index) {
     auto& con = t_.pc.console;
-    const Slot& slot = slots_[size_t(first_ + index)];
+    if (line_of_[size_t(index)] < 0) {
+        // A day the file has no line for: its date and the word, in the
+        // warning colour, where its line would stand.
+        const Selection& s = t_.sel;
+        const int32_t day = s.start + index;
+        char text[120];
+        std::snprintf(text, sizeof text, "   %02d-%s-%02d  %03d    no line for this day in the K-index file",
+                      day_of_month(s, day), day > s.end_of_file ? s.end_month_name : s.start_month_name,
+                      int(s.year % 100), int(first_day_ + index));
+        std::string line(text);
+        line.resize(kLineText + 1, ' ');
+        con.set_foreground(t_.wind.errorcolor);
+        con.print(line);
+        con.set_foreground(t_.wind.textcolor);
+        return;
+    }
+    const Slot& slot = slots_[size_t(line_of_[size_t(index)])];
     for (int i = 0; i < kLineText + 1; ++i) {
         const char c = slot[size_t(i)];
         if (c == ' ')
@@ -352,23 +410,38 @@ bool KindexText::write_output(pc::File* out, bool to_file) {
         }
         return write_record(t_, out->handle(), text.data(), text.size()) == RecordWrite::whole;
     };
+    // The heading names the days really given: from the first day with a
+    // line to the last; a day between them without one is named below it.
+    int k1 = 0, k2 = count_ - 1;
+    while (k1 < count_ && line_of_[size_t(k1)] < 0) ++k1;
+    while (k2 > k1 && line_of_[size_t(k2)] < 0) --k2;
+    const int32_t first = s.start + k1, last = s.start + k2;
+    auto month_of = [&](int32_t day) { return day > s.end_of_file ? s.end_month_name : s.start_month_name; };
+    std::vector<int> gaps;
+    for (int day : no_line_)
+        if (day > first_day_ + k1 && day < first_day_ + k2) gaps.push_back(day);
     char range[40], text[240];
-    std::snprintf(range, sizeof range, "%s %02ld - %s %02d", s.start_month_name, long(s.start_day),
-                  s.end_month_name, day_of_month(s, s.end));
+    std::snprintf(range, sizeof range, "%s %02d - %s %02d", month_of(first), day_of_month(s, first), month_of(last),
+                  day_of_month(s, last));
     std::string heading;
     if (to_file)
         heading = "                         QUENDRA\n                     VARNO\n";
     else
         print_page_frame(t_, -2);
-    std::snprintf(text, sizeof text, "   %s %s                       %s %d\r\n\n", s.obs_id, s.obs_name, range,
+    std::snprintf(text, sizeof text, "   %s %s                       %s %d\r\n", s.obs_id, s.obs_name, range,
                   int(s.year));
     heading += text;
+    if (!gaps.empty())
+        heading += std::string("   No line in the K-index file for ") + (gaps.size() == 1 ? "day " : "days ") +
+                   day_runs_text(gaps, 40) + "\r\n";
+    heading += "\n";
     heading += "   DA-MON-YR   DAY                 3-HOUR PERIODS                   Sk      Ak\r\n";
     heading += "                #      1    2    3    4      5    6    7    8                     \r\n\n";
     if (!put(heading)) return false;
-    for (int i = 0; i < count_; ++i) {
+    for (int i = k1; i <= k2; ++i) {
+        if (line_of_[size_t(i)] < 0) continue;
         if (key_waiting(t_) && read_key(t_) == keys::ESC) break;
-        if (!put(std::string(slots_[size_t(first_ + i)].data()) + "\r\n")) return false;
+        if (!put(std::string(slots_[size_t(line_of_[size_t(i)])].data()) + "\r\n")) return false;
         if (to_file) date_convert(t_, 1, through_, s.start + i, s.year);
     }
     if (!to_file) print_page_frame(t_, 1500);

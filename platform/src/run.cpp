@@ -80,6 +80,7 @@ int run_program(const std::function<void(Machine&)>& program_main) {
     PdfPrinterSink pdf_printer(pdf ? config.printer.substr(4) : std::string());
     PrinterSink& printer = pdf ? static_cast<PrinterSink&>(pdf_printer) : host_printer;
     std::string standard_output;
+    std::string standard_error;
     std::string internal_error;
     {
         // The machine goes before the display is given back: its destruction
@@ -96,9 +97,11 @@ int run_program(const std::function<void(Machine&)>& program_main) {
         // when the program ended; its output follows, as on the PC.
         if (config.display == "headless") standard_output = screen_dump(machine);
         standard_output += machine.standard_output;
+        standard_error = machine.standard_error;
     }
     front->restore();
     write_all(stdout, standard_output);
+    write_all(stderr, standard_error);
     host_printer.close();
     pdf_printer.close();
     const std::string& printer_problem = pdf ? pdf_printer.problem() : host_printer.problem();

@@ -270,3 +270,83 @@ TEST(WdcConversion, InterruptDestinationsLeadToTheMenuAndAFreshConversion) {
 }
 
 } // namespace
+
+// Day codes as damaged volumes hold them: one day's code that of another
+// day, garbage, or every code off by one.
+namespace damage {
+
+void set_day_code(const std::filesystem::path& file, int day, int32_t code) {
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    uint8_t bytes[4];
+    tellux::encode_word(code, bytes);
+    f.seekp(std::streamoff(day - 1) * tellux::kDayBytes + 4);
+    f.write(reinterpret_cast<const char*>(bytes), 4);
+}
+
+} // namespace damage
+
+TEST(WdcConversion, ADamagedDayIsLeftOutAndNamedWithItsFile) {
+    const struct {
+        const char* name;
+        int32_t code_of_day_7;
+    } cases[] = {
+        {"code of a later day", 1989047},   // would end the range at once
+        {"code of an earlier day", 1989002},
+        {"garbage", int32_t(0xDEADBEEF)},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        Conversion c(5, 9);
+        damage::set_day_code(c.run.pc.dir('L') / "MAG1989/BOU/BOU89JAN.bin", 7, k.code_of_day_7);
+        std::vector<std::string> popups;
+        std::set<std::string> progress;
+        c.run.pc.front.on_present = [&](const pc::Machine& m) {
+            const std::string screen = pc::screen_dump(m);
+            if (screen.find("DAMAGED DAY RECORD") != std::string::npos &&
+                (popups.empty() || popups.back() != screen))
+                popups.push_back(screen);
+            for (int row = 10; row <= 12; ++row) progress.insert(pc::screen_text(m, 26, row, 27));
+        };
+        c.run.press_on_read({key::kEnter, key::kEnter, key::kEnter});   // the file name, go on, the closing note
+        EXPECT_EQ(c.convert(), -1);
+
+        const std::string file = c.run.read_file('C', "BOU8901A.wdc");
+        ASSERT_EQ(file.size(), size_t(4 * kDayBytes));
+        const char* dates[4] = {"890105", "890106", "890108", "890109"};
+        for (int d = 0; d < 4; ++d) {
+            EXPECT_EQ(record(file, d * 96).substr(12, 6), dates[d]) << d;
+            EXPECT_EQ(record(file, d * 96 + 95).substr(12, 6), dates[d]) << d;
+        }
+        // The 8th's values are the 8th's, not the damaged 7th's.
+        auto day8 = c.day_on_volume("BOU", 8);
+        EXPECT_EQ(std::stol(record(file, 2 * 96).substr(34, 6)), day8->minute(1, 0));
+
+        ASSERT_EQ(popups.size(), 2u);
+        for (const char* text : {"L:\\mag1989\\BOU\\BOU89JAN.bin", "JANUARY 07, 1989 (day 7):",
+                                 "The day is left out of the output file.", "ESC stop"})
+            EXPECT_NE(popups[0].find(text), std::string::npos) << text << "\n" << popups[0];
+        EXPECT_NE(popups[0].find("its day code reads " + std::to_string(k.code_of_day_7) + "."), std::string::npos)
+            << popups[0];
+        // The closing note: the file is done, but not whole.
+        for (const char* text : {"JANUARY 07, 1989 (day 7):", "This day is not in the output file", "C:\\BOU8901A.wdc"})
+            EXPECT_NE(popups[1].find(text), std::string::npos) << text << "\n" << popups[1];
+        EXPECT_EQ(progress.count("LEFT OUT   JANUARY 07, 1989"), 1u);
+    }
+}
+
+TEST(WdcConversion, CodesOffByOneStopAtTheFirstDayWhenTheUserSaysSo) {
+    Conversion c(5, 9);
+    const auto month = c.run.pc.dir('L') / "MAG1989/BOU/BOU89JAN.bin";
+    for (int day = 1; day <= 31; ++day) damage::set_day_code(month, day, 1989000 + day + 1);
+    std::string popup;
+    c.run.pc.front.on_present = [&](const pc::Machine& m) {
+        const std::string screen = pc::screen_dump(m);
+        if (popup.empty() && screen.find("DAMAGED DAY RECORD") != std::string::npos) popup = screen;
+    };
+    c.run.press_on_read({key::kEnter, key::kEsc});
+    EXPECT_EQ(c.convert(), -1);
+    EXPECT_NE(popup.find("JANUARY 05, 1989 (day 5):"), std::string::npos) << popup;
+    EXPECT_NE(popup.find("its day code reads 1989006."), std::string::npos) << popup;
+    EXPECT_EQ(c.run.read_file('C', "BOU8901A.wdc"), "");   // no day under another day's date
+    EXPECT_EQ(c.run.t().reports.out_handle, -1);
+}

@@ -167,6 +167,10 @@ TEST(ReadDayErrors, TruncatedFileEndsWithReadingFile) {
     EXPECT_EQ(days_read, 10);
     EXPECT_NE(run.stdout_text().find(tellux::exit_line(104)), std::string::npos) << run.stdout_text();
     EXPECT_NE(run.stdout_text().find("reading file"), std::string::npos);
+    // The exit line names neither; standard error, shown after it, does.
+    EXPECT_EQ(run.machine().standard_error,
+              "TELLUX: L:\\mag1989\\BOU\\BOU89JAN.bin is cut short: the record of JANUARY 11, 1989 (day 11) is not "
+              "whole\n");
 }
 
 TEST(ReadDayErrors, TruncatedFileEndsTheMeanHourlyCollection) {
@@ -178,6 +182,9 @@ TEST(ReadDayErrors, TruncatedFileEndsTheMeanHourlyCollection) {
     std::vector<int32_t> hourly(tellux::kHourlySlots), daily(tellux::kDailySlots);
     EXPECT_FALSE(run.call([&] { tellux::read_hourly_range(t, 0, daily.data(), hourly.data()); }));
     EXPECT_NE(run.stdout_text().find(tellux::exit_line(115)), std::string::npos) << run.stdout_text();
+    EXPECT_EQ(run.machine().standard_error,
+              "TELLUX: L:\\mag1989\\BOU\\BOU89AUG.bin is cut short: the record of AUGUST 04, 1989 (day 216) is not "
+              "whole\n");
     EXPECT_EQ(hourly[2992 + 2 * 24], record_of(dir / "MAG1989/BOU/BOU89AUG.bin", 2).hour(0, 0));   // 3 August read
 }
 

@@ -223,13 +223,84 @@ TEST(KindexPage, MissingItemsInTheWarningColour) {
     EXPECT_EQ(v.attr(int(k3) + 3, 8), body) << "day 6 has nothing missing";
 }
 
-TEST(KindexPage, NoLineForTheFirstDaySaysSoAndShowsNothing) {
-    KVolume v(1, 3);
-    v.press(key::kRight);
-    v.run(5, 6);
-    EXPECT_TRUE(v.shows("holds no line for day 5"));
-    EXPECT_FALSE(v.shows("-JAN-89"));
-    EXPECT_EQ(v.pc.front.bells, 2) << "the message, then Right with nothing to show";
+// What a day without a line in the file shows where its line would stand.
+std::string no_line(int doy) {
+    char text[80];
+    std::snprintf(text, sizeof text, "   %02d-JAN-89  %03d    no line for this day in the K-index file", doy, doy);
+    return std::string(text).append(78 - std::strlen(text), ' ');
+}
+
+// K-index files that do not have a line for every day of the range: the
+// screen says which days have none and shows each where its line would be;
+// the saved file and the printout hold the lines there are, under a heading
+// of the days really given, and a day between them without a line is named.
+TEST(KindexPage, DaysWithoutALineAreNamedAndNeverSavedAsThere) {
+    const std::string headings =
+        std::string(78, ' ') + "\r\n" + std::string(78, ' ') + "\r\n" + "  BOU  K-index values" + std::string(58, ' ') + "\r\n";
+    auto lines = [](std::vector<int> days, const char* end) {
+        std::string out;
+        for (int d : days) out += day_line(d) + end;
+        return out;
+    };
+    const struct Case {
+        const char* what;
+        std::string file;
+        std::string row4;               // the note on screen row 4
+        std::vector<int> shown;         // per day 5-12: the day whose line shows, 0 = none
+        std::string range_title, note;  // of the saved table; empty: nothing to save
+        std::vector<int> saved;
+    } cases[] = {
+        {"fewer lines than the range", headings + lines({1, 2, 3, 4, 5, 6, 7}, "\r\n"),
+         "The K-index file holds no line for days 8 - 12", {5, 6, 7, 0, 0, 0, 0, 0}, "JAN 05 - JAN 07", "", {5, 6, 7}},
+        {"the first days missing", headings + lines({1, 2, 3, 4, 9, 10, 11, 12, 13}, "\r\n"),
+         "The K-index file holds no line for days 5 - 8", {0, 0, 0, 0, 9, 10, 11, 12}, "JAN 09 - JAN 12", "",
+         {9, 10, 11, 12}},
+        {"a line missing inside", headings + lines({1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12}, "\r\n"),
+         "The K-index file holds no line for day 8", {5, 6, 7, 0, 9, 10, 11, 12}, "JAN 05 - JAN 12",
+         "   No line in the K-index file for day 8\r\n", {5, 6, 7, 9, 10, 11, 12}},
+        {"an empty file", "", "The K-index file holds no line for days 5 - 12", {0, 0, 0, 0, 0, 0, 0, 0}, "", "", {}},
+        {"a file without line ends", headings + lines({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, ""),
+         "The K-index file holds no line for days 5 - 12", {0, 0, 0, 0, 0, 0, 0, 0}, "", "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The page.
+        {
+            KVolume v;
+            v.write_file('L', "MAG1989/BOU/BOU89K.dka", c.file);
+            v.run(5, 12);
+            EXPECT_EQ(v.text(4, 4, int(c.row4.size())), c.row4) << v.dump();
+            EXPECT_EQ(v.attr(4, 4), 14 + 16 * 1) << "in the warning colour";
+            for (int i = 0; i < 8; ++i)
+                EXPECT_EQ(v.line_on_row(8 + i), c.shown[size_t(i)] ? day_line(c.shown[size_t(i)]) : no_line(5 + i)) << i;
+            EXPECT_EQ(v.pc.front.bells, 1);
+        }
+        // The saved file and the printout.
+        for (bool save : {true, false}) {
+            SCOPED_TRACE(save ? "saved" : "printed");
+            KVolume v;
+            v.write_file('L', "MAG1989/BOU/BOU89K.dka", c.file);
+            if (save) v.press({ch('s'), key::kEnter});
+            else v.press(ch('p'));
+            v.run(5, 12);
+            const std::string out = save ? v.read_file('C', "BOU8901A.dka") : v.pc.printer_text();
+            if (c.range_title.empty()) {
+                EXPECT_EQ(out, "");
+                EXPECT_FALSE(std::filesystem::exists(v.file('C', "BOU8901A.dka")));
+                EXPECT_NE(v.row(4).find("nothing to print or save"), std::string::npos) << v.dump();
+                continue;
+            }
+            std::string table = "   BOU Boulder, CO           " + std::string(19, ' ') + c.range_title + " 1989\r\n";
+            table += c.note + "\n";
+            table += "   DA-MON-YR   DAY                 3-HOUR PERIODS                   Sk      Ak\r\n   ";
+            table += "             #      1    2    3    4      5    6    7    8                     \r\n\n";
+            table += lines(c.saved, " \r\n");
+            if (save)
+                EXPECT_EQ(out, dos_text("                         QUENDRA\n                     VARNO\n" + table));
+            else
+                EXPECT_NE(out.find(table), std::string::npos) << out;
+        }
+    }
 }
 
 // A damaged line with NULs in it is still one line: the day after it keeps

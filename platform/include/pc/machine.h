@@ -72,6 +72,10 @@ public:
     // restored.
     std::string standard_output;
     void write_stdout(const std::string& s) { standard_output += s; }
+    // The process's standard error: shown after the standard output, so a
+    // line left here stands below the exit line.
+    std::string standard_error;
+    void write_stderr(const std::string& s) { standard_error += s; }
 
     // Ends the program (never returns): throws ProgramEnd.
     [[noreturn]] void end_program(ProgramEnd::Why why = ProgramEnd::Why::exit);
