@@ -96,7 +96,7 @@ std::filesystem::path TestPc::make_drive(char letter, Media media, int64_t size)
 }
 
 Machine& TestPc::machine() {
-    if (!machine_) machine_ = std::make_unique<Machine>(config, front, clock, printer);
+    if (!machine_) machine_ = std::make_unique<Machine>(config, front, clock, printer_sink ? *printer_sink : printer);
     return *machine_;
 }
 

@@ -76,6 +76,7 @@ int run_program(const std::function<void(Machine&)>& program_main) {
     HostPrinterSink printer(config.printer);
     std::string standard_output;
     std::string internal_error;
+    std::vector<std::string> printer_faults;
     {
         // The machine goes before the display is given back: its destruction
         // closes every file the program left open, with all that was written.
@@ -91,12 +92,15 @@ int run_program(const std::function<void(Machine&)>& program_main) {
         // when the program ended; its output follows, as on the PC.
         if (config.display == "headless") standard_output = screen_dump(machine);
         standard_output += machine.standard_output;
+        printer_faults = machine.printer.take_untold_faults();
     }
     front->restore();
     write_all(stdout, standard_output);
+    // The last job ends here; what no screen could show is said now.
     printer.close();
-    if (!printer.problem().empty())
-        std::fprintf(stderr, "%s: printer output lost: %s\n", program_name().c_str(), printer.problem().c_str());
+    for (std::string f = printer.take_fault(); !f.empty(); f = printer.take_fault()) printer_faults.push_back(f);
+    for (const std::string& f : printer_faults)
+        std::fprintf(stderr, "%s: printer output lost: %s\n", program_name().c_str(), f.c_str());
     report_settings();
     if (!internal_error.empty()) {
         std::fprintf(stderr, "%s: internal error: %s\n", program_name().c_str(), internal_error.c_str());
