@@ -74,6 +74,7 @@ TestPc::TestPc() {
 
 TestPc::~TestPc() {
     machine_.reset();
+    printer_sink.reset();
     std::error_code ec;
     std::filesystem::remove_all(root_, ec);
 }

@@ -1,6 +1,7 @@
 // LAYSHEET on the headless PC: keys in, start screen and printer bytes out.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "laysheet.h"
@@ -133,8 +134,8 @@ TEST(Laysheet, APrinterThatFailsIsShownBelowPrintingAndTheProgramEnds) {
     // A print command that fails once it has the sheet: it is waited for,
     // and what it said shows on LAYSHEET's screen before the program ends.
     pc::TestPc pc;
-    pc::HostPrinterSink sink("|cat >/dev/null; echo 'lpr: printer LJ3 is off line' >&2; exit 1");
-    pc.printer_sink = &sink;
+    pc.printer_sink =
+        std::make_unique<pc::HostPrinterSink>("|cat >/dev/null; echo 'lpr: printer LJ3 is off line' >&2; exit 1");
     pc.front.press(0x264C);   // "L"
     std::string shown;
     pc.front.on_present = [&](const pc::Machine& m) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include "pc/printer.h"
@@ -141,16 +142,14 @@ namespace {
 
 // The printer a user has: a host file, written as the program prints.
 struct HostFilePrinter {
-    explicit HostFilePrinter(Session& run)
-        : path(run.pc.dir('C') / "printer.out"), sink(path.string()) {
-        run.pc.printer_sink = &sink;
+    explicit HostFilePrinter(Session& run) : path(run.pc.dir('C') / "printer.out") {
+        run.pc.printer_sink = std::make_unique<pc::HostPrinterSink>(path.string());
     }
     std::string bytes() const {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
     std::filesystem::path path;
-    pc::HostPrinterSink sink;
 };
 
 TEST(CheckPrintAbort, TheAbortLinesAreAtThePrinterTheMomentEscIsRead) {

@@ -78,7 +78,7 @@ public:
     HeadlessFrontEnd front;
     VirtualClock clock;
     MemoryPrinterSink printer;
-    PrinterSink* printer_sink = nullptr;   // another printer instead (a host file), before machine()
+    std::unique_ptr<PrinterSink> printer_sink;   // another printer instead (a host file), before machine()
     Config config;
     std::string printer_text() const { return std::string(printer.bytes.begin(), printer.bytes.end()); }
 
