@@ -2,6 +2,7 @@
 // starts a fresh program); the field names are the program's own names.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "data/data_state.h"
 #include "pc/machine.h"
@@ -53,9 +54,18 @@ inline void set_double_line_frame(Wind& w) {
     w.vchar = 186;
 }
 
+struct Tellux;
+// The printer fault pop-up (reports/printer_pages.cpp).
+bool show_printer_fault(Tellux& t, const std::string& problem);
+
 struct Tellux {
-    explicit Tellux(pc::Machine& machine) : pc(machine) {}
+    explicit Tellux(pc::Machine& machine)
+        : pc(machine), printer_faults(machine.printer, [this](const std::string& p) { return show_printer_fault(*this, p); }) {}
+    Tellux(const Tellux&) = delete;
+    Tellux& operator=(const Tellux&) = delete;
     pc::Machine& pc;
+    // A printer that fails is shown at once, on the screen of the moment.
+    pc::PrinterFaultHandlerScope printer_faults;
 
     Selection sel;
     Wind wind;

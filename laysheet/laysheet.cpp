@@ -2,7 +2,9 @@
 // with the chosen printer's set-up codes.
 #include "laysheet.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "sheet.h"
 
@@ -81,6 +83,43 @@ void show_about_box(pc::Machine& m) {
     c.set_attribute(7);
 }
 
+// A printer fault, in plain lines below "Printing...": what the host
+// said, wrapped, and a key to go on.
+bool show_printer_fault(pc::Machine& m, const std::string& problem) {
+    constexpr size_t kWidth = 76;
+    constexpr size_t kMaxLines = 4;
+    std::vector<std::string> lines;
+    std::string line;
+    size_t pos = 0;
+    while (pos < problem.size() && lines.size() < kMaxLines) {
+        size_t end = problem.find(' ', pos);
+        if (end == std::string::npos) end = problem.size();
+        std::string word = problem.substr(pos, std::min(end - pos, kWidth));
+        pos = end + 1;
+        if (!line.empty() && line.size() + 1 + word.size() > kWidth) {
+            lines.push_back(line);
+            line.clear();
+        }
+        if (!line.empty()) line += ' ';
+        line += word;
+    }
+    if (!line.empty() && lines.size() < kMaxLines) lines.push_back(line);
+
+    pc::Console& c = m.console;
+    c.set_attribute(7);
+    auto at_centre = [&](int row, const std::string& text) {
+        c.move_to(1 + (80 - int(text.size())) / 2, row);
+        c.print(text);
+    };
+    m.bell();
+    at_centre(15, "The printer did not take the sheet:");
+    int row = 16;
+    for (const std::string& l : lines) at_centre(row++, l);
+    at_centre(row + 1, "Press any key.");
+    m.keyboard.read();
+    return true;
+}
+
 void print_sheet(pc::Machine& m, const std::string& before, const std::string& after) {
     pc::Console& c = m.console;
     c.clear();
@@ -93,11 +132,14 @@ void print_sheet(pc::Machine& m, const std::string& before, const std::string& a
     prn->write(sheet.data(), 1, sheet.size());
     prn->write(after.data(), 1, after.size());
     prn->flush();
+    // The sheet is the whole job: a print command has it all now, and says how it went.
+    m.printer.end_job();
 }
 
 } // namespace
 
 void laysheet_main(pc::Machine& m) {
+    pc::PrinterFaultHandlerScope faults(m.printer, [&m](const std::string& problem) { return show_printer_fault(m, problem); });
     show_start_screen(m);
     for (;;) {
         switch (m.keyboard.read()) {

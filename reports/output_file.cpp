@@ -198,6 +198,28 @@ void close_output(Tellux& t, int& handle) {
     handle = -1;
 }
 
+// A generated name held by an empty file while the user is asked about it.
+// However the question ends (an answer, ALT-E, Ctrl-C, a signal, the end
+// of a script) the empty file goes: it only reserved the name.
+class Reservation {
+public:
+    Reservation(Tellux& t, int handle, std::string name) : t_(t), handle_(handle), name_(std::move(name)) {}
+    ~Reservation() { release(); }
+    Reservation(const Reservation&) = delete;
+    Reservation& operator=(const Reservation&) = delete;
+    void release() {
+        if (handle_ < 0) return;
+        t_.pc.dos.close(handle_);
+        t_.pc.dos.remove(name_);
+        handle_ = -1;
+    }
+
+private:
+    Tellux& t_;
+    int handle_;
+    std::string name_;
+};
+
 } // namespace
 
 int select_output_file(Tellux& t, int kind, int spare, int row) {
@@ -237,11 +259,11 @@ int select_output_file(Tellux& t, int kind, int spare, int row) {
             if (!(is_yes(key) && t.reports.create_class == CreateClass::access_denied)) return 0;
             cursor_visible(t, 1);
         } else {
+            Reservation reserved(t, handle, name);
             answer = confirm_generated(t, row, name);
             screen.put_back();
             restore_window(t, window);
-            dos.close(handle); // it only reserved the name
-            dos.remove(name);
+            reserved.release();
         }
         if (is_yes(answer) || answer == keys::ENTER) {
             handle = create_output(t, name, pc::open_flag::truncate);

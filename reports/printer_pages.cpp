@@ -5,6 +5,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
+
+#include <memory>
 
 #include "ui/toolkit.h"
 
@@ -76,7 +80,70 @@ void page_header(Tellux& t, int event) {
         prn(t, "                           MEAN HOURLY VALUES\r\n\n");
 }
 
+// Words wrapped to lines of at most width characters (a longer word is cut).
+std::vector<std::string> wrap_words(const std::string& text, size_t width) {
+    std::vector<std::string> lines;
+    std::string line;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find(' ', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string word = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (word.empty()) continue;
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            lines.push_back(line);
+            line.clear();
+        }
+        while (word.size() > width) {
+            lines.push_back(word.substr(0, width));
+            word.erase(0, width);
+        }
+        if (!line.empty()) line += ' ';
+        line += word;
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
 } // namespace
+
+bool show_printer_fault(Tellux& t, const std::string& problem) {
+    if (t.pc.console.bios_video_mode() == pc::kModeEga640x350) return false; // no text screen to show it on
+    constexpr int kLeft = 16, kTop = 8, kWidth = 49;
+    constexpr size_t kMaxLines = 5;
+    std::vector<std::string> lines = wrap_words(problem, kWidth - 3);
+    if (lines.size() > kMaxLines) lines.resize(kMaxLines);
+    const int height = int(lines.size()) + 5;
+
+    // Everything the interrupted screen needs again: cells, window, colours, cursor.
+    auto& con = t.pc.console;
+    const pc::ConsoleInfo window = con.info();
+    auto screen = std::make_unique<ScreenSave>();
+    save_screen(t, *screen);
+    int cursor_col = 0, cursor_row = 0;
+    con.bios_get_cursor(cursor_col, cursor_row);
+    const uint8_t cursor_start = t.pc.text.cursor_start, cursor_end = t.pc.text.cursor_end;
+
+    cursor_visible(t, 1);
+    frame_window(t, " PRINTER ERROR ", "", kLeft, kTop, kWidth, height);
+    drop_shadow(t, kLeft, kTop, kWidth - 1, height, 0, 0);
+    con.clear();
+    con.set_foreground(t.wind.errorcolor);
+    con.put_char(7);
+    con.print(" The printer did not take the output:\r\n");
+    for (const std::string& line : lines) con.printf(" %s\r\n", line.c_str());
+    con.print("\r\n The rest of this printout is lost.\r\n PRESS any key to continue >");
+    read_key(t);
+
+    restore_screen(t, *screen);
+    con.set_window(window.win_left, window.win_top, window.win_right, window.win_bottom);
+    con.move_to(window.cursor_x, window.cursor_y);
+    con.set_attribute(window.attribute);
+    con.bios_set_cursor_shape(cursor_start, cursor_end);
+    con.bios_set_cursor(cursor_col, cursor_row);
+    return true;
+}
 
 void show_output_control(Tellux& t, int target, const char* message) {
     auto& con = t.pc.console;

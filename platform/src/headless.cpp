@@ -15,12 +15,14 @@ void HeadlessFrontEnd::type(const std::string& text) {
 void HeadlessFrontEnd::present(const Machine& m) {
     ++presents;
     if (on_present) on_present(m);
+    if (end_signal && *end_signal) throw ProgramEnd{ProgramEnd::Why::signal};
 }
 
 // Every call is one look at the keyboard for the key at the head of the
 // script; a key held back for N looks arrives on the look after them. A
 // blocking read waits the remaining looks out.
 void HeadlessFrontEnd::pump_input(Machine& m, bool wait) {
+    if (end_signal && *end_signal) throw ProgramEnd{ProgramEnd::Why::signal};
     if (script.empty()) {
         if (!wait && ++idle_polls < idle_poll_limit) return;
         script_done = true;
@@ -32,8 +34,10 @@ void HeadlessFrontEnd::pump_input(Machine& m, bool wait) {
         --head.after_polls;
         return;
     }
-    m.keyboard.push(head.word);
+    const uint16_t word = head.word;
     script.pop_front();
+    if (word == key::kCtrlBreak) throw ProgramEnd{ProgramEnd::Why::break_key};
+    m.keyboard.push(word);
 }
 
 std::string screen_row(const Machine& m, int row) {
@@ -70,6 +74,7 @@ TestPc::TestPc() {
 
 TestPc::~TestPc() {
     machine_.reset();
+    printer_sink.reset();
     std::error_code ec;
     std::filesystem::remove_all(root_, ec);
 }
@@ -96,7 +101,7 @@ std::filesystem::path TestPc::make_drive(char letter, Media media, int64_t size)
 }
 
 Machine& TestPc::machine() {
-    if (!machine_) machine_ = std::make_unique<Machine>(config, front, clock, printer);
+    if (!machine_) machine_ = std::make_unique<Machine>(config, front, clock, printer_sink ? *printer_sink : printer);
     return *machine_;
 }
 

@@ -10,6 +10,8 @@ namespace pc {
 
 uint16_t Keyboard::read() {
     ++polls;
+    // The program waits for the user: whatever it printed is a whole job.
+    if (queue_.empty()) m_.printer.end_job();
     while (queue_.empty()) {
         m_.present();
         m_.front.pump_input(m_, true);

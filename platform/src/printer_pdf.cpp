@@ -201,6 +201,16 @@ void PdfPrinterSink::write(const uint8_t* data, size_t n) {
     if (pages_saved_ == 0 || now - last_save_ > std::chrono::seconds(3)) save();
 }
 
+void PdfPrinterSink::end_job() {
+    if (interpreter_.pages.size() != pages_saved_) save();
+}
+
+std::string PdfPrinterSink::take_fault() {
+    if (problem_.empty() || problem_told_) return {};
+    problem_told_ = true;
+    return problem_;
+}
+
 void PdfPrinterSink::save() {
     if (interpreter_.pages.empty()) return;
     const std::string part = path_ + ".part";

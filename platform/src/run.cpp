@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cctype>
 #include <cstdio>
 #include <exception>
@@ -26,6 +27,29 @@ std::string program_name() {
     for (char& c : name) c = char(std::toupper(uint8_t(c)));
     return name.empty() ? "The program" : name;
 }
+
+// A scripted run ends on SIGTERM, SIGHUP or SIGINT as a terminal run does:
+// at the program's next look at the keyboard or the screen, unwinding so
+// that its files are closed.
+volatile std::sig_atomic_t g_headless_end = 0;
+void on_headless_end(int) { g_headless_end = 1; }
+
+struct HeadlessSignals {
+    static constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
+    struct sigaction saved[3];
+    HeadlessSignals() {
+        g_headless_end = 0;
+        for (size_t i = 0; i < 3; ++i) {
+            struct sigaction sa {};
+            sa.sa_handler = on_headless_end;
+            sigemptyset(&sa.sa_mask);
+            sigaction(kSignals[i], &sa, &saved[i]);
+        }
+    }
+    ~HeadlessSignals() {
+        for (size_t i = 0; i < 3; ++i) sigaction(kSignals[i], &saved[i], nullptr);
+    }
+};
 
 void write_all(std::FILE* f, const std::string& s) {
     if (!s.empty()) std::fwrite(s.data(), 1, s.size(), f);
@@ -51,9 +75,9 @@ int run_program(const std::function<void(Machine&)>& program_main) {
         if (!isatty(STDIN_FILENO)) {
             std::vector<term::Input> typed;
             for (int c; (c = std::getchar()) != EOF;) typed.push_back(term::chr(c));
-            for (uint16_t word : term::decode_batch(typed))
-                if (word != term::kBreakWord) headless->press(word);
+            for (uint16_t word : term::decode_batch(typed)) headless->press(word);
         }
+        headless->end_signal = &g_headless_end;
         front = std::move(headless);
     } else {
         if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
@@ -82,6 +106,9 @@ int run_program(const std::function<void(Machine&)>& program_main) {
     std::string standard_output;
     std::string standard_error;
     std::string internal_error;
+    std::vector<std::string> printer_faults;
+    std::unique_ptr<HeadlessSignals> headless_signals;
+    if (config.display == "headless") headless_signals = std::make_unique<HeadlessSignals>();
     {
         // The machine goes before the display is given back: its destruction
         // closes every file the program left open, with all that was written.
@@ -98,17 +125,21 @@ int run_program(const std::function<void(Machine&)>& program_main) {
         if (config.display == "headless") standard_output = screen_dump(machine);
         standard_output += machine.standard_output;
         standard_error = machine.standard_error;
+        printer_faults = machine.printer.take_untold_faults();
     }
     front->restore();
     write_all(stdout, standard_output);
     write_all(stderr, standard_error);
+    // The last job ends here; what no screen could show is said now.
     host_printer.close();
     pdf_printer.close();
-    const std::string& printer_problem = pdf ? pdf_printer.problem() : host_printer.problem();
-    if (!printer_problem.empty())
-        std::fprintf(stderr, "%s: printer output lost: %s\n", program_name().c_str(), printer_problem.c_str());
+    for (std::string f = printer.take_fault(); !f.empty(); f = printer.take_fault()) printer_faults.push_back(f);
+    for (const std::string& f : printer_faults)
+        std::fprintf(stderr, "%s: printer output lost: %s
+", program_name().c_str(), f.c_str());
     if (pdf && pdf_printer.unknown_sequences() > 0)
-        std::fprintf(stderr, "%s: the PDF printer skipped %d printer control sequences it does not know\n",
+        std::fprintf(stderr, "%s: the PDF printer skipped %d printer control sequences it does not know
+",
                      program_name().c_str(), pdf_printer.unknown_sequences());
     report_settings();
     if (!internal_error.empty()) {

@@ -1,10 +1,12 @@
 // LAYSHEET on the headless PC: keys in, start screen and printer bytes out.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "laysheet.h"
 #include "pc/headless.h"
+#include "pc/printer.h"
 #include "sheet.h"
 
 namespace {
@@ -126,6 +128,26 @@ TEST(Laysheet, AltGShowsTheAboutBoxAndKeepsWaiting) {
     }
     EXPECT_EQ(b.console.attribute(), 7);
     expect_start_screen(b);
+}
+
+TEST(Laysheet, APrinterThatFailsIsShownBelowPrintingAndTheProgramEnds) {
+    // A print command that fails once it has the sheet: it is waited for,
+    // and what it said shows on LAYSHEET's screen before the program ends.
+    pc::TestPc pc;
+    pc.printer_sink =
+        std::make_unique<pc::HostPrinterSink>("|cat >/dev/null; echo 'lpr: printer LJ3 is off line' >&2; exit 1");
+    pc.front.press(0x264C);   // "L"
+    std::string shown;
+    pc.front.on_present = [&](const pc::Machine& m) {
+        if (shown.empty() && screen_text(m, 23, 15, 35) == "The printer did not take the sheet:") shown = pc::screen_dump(m);
+    };
+    pc.front.press(pc::key::kEnter);
+    EXPECT_TRUE(run(pc));
+    EXPECT_NE(shown.find("Printing..."), std::string::npos) << shown;
+    EXPECT_NE(shown.find("failed (exit status 1): lpr: printer LJ3 is off line"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Press any key."), std::string::npos) << shown;
+    EXPECT_EQ(pc.front.bells, 1);
+    EXPECT_TRUE(pc.front.script.empty());
 }
 
 } // namespace

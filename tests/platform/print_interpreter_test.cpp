@@ -195,8 +195,11 @@ TEST(PdfPrinter, UnwritablePathIsAProblemNotACrash) {
     pc::PdfPrinterSink sink("/nonexistent-dir/out.pdf");
     const std::string s = "\033@text\f";
     sink.write(reinterpret_cast<const uint8_t*>(s.data()), s.size());
+    // The first page out tries to write the PDF: the fault is there at once, told once.
+    const std::string fault = sink.take_fault();
+    EXPECT_NE(fault.find("/nonexistent-dir/out.pdf"), std::string::npos) << fault;
+    EXPECT_EQ(sink.take_fault(), "");
     sink.close();
-    EXPECT_NE(sink.problem().find("/nonexistent-dir/out.pdf"), std::string::npos) << sink.problem();
 }
 
 TEST(PdfPrinter, NothingPrintedWritesNoFile) {

@@ -138,35 +138,5 @@ TEST(Config, DrivesPrinterAndDisplayComeFromTheEnvironment) {
     EXPECT_EQ(plain.display, "terminal");
 }
 
-TEST(HostPrinter, AppendsToTheFileAndPipesIntoACommand) {
-    TestPc pc;
-    const auto file = pc.dir('C') / "printer.out";
-    test::write_host_file(file, "before;");
-    {
-        HostPrinterSink sink(file.string());
-        sink.write(reinterpret_cast<const uint8_t*>("\x1B\x40\0x"), 4);
-    }
-    EXPECT_EQ(test::read_host_file(file), std::string("before;\x1B\x40\0x", 11));
-    const auto piped = pc.dir('C') / "piped.out";
-    {
-        HostPrinterSink sink("|cat > '" + piped.string() + "'");
-        sink.write(reinterpret_cast<const uint8_t*>("page\f"), 5);
-    }
-    EXPECT_EQ(test::read_host_file(piped), "page\f");
-
-    // A printer the host cannot reach loses the bytes but says why.
-    HostPrinterSink nowhere((pc.dir('C') / "no-such-dir" / "printer.out").string());
-    nowhere.write(reinterpret_cast<const uint8_t*>("x"), 1);
-    EXPECT_NE(nowhere.problem().find("cannot open the printer file"), std::string::npos);
-    HostPrinterSink failing("|exit 3");
-    failing.write(reinterpret_cast<const uint8_t*>("x"), 1);
-    failing.close();
-    EXPECT_NE(failing.problem().find("exit 3"), std::string::npos);
-    HostPrinterSink fine(file.string());
-    fine.write(reinterpret_cast<const uint8_t*>("y"), 1);
-    fine.close();
-    EXPECT_EQ(fine.problem(), "");
-}
-
 } // namespace
 } // namespace pc

@@ -2,9 +2,11 @@
 // free-space test.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "reports/output_file.h"
 #include "tellux_test.h"
@@ -67,11 +69,46 @@ TEST(SelectOutputFile, ProposesTheFirstFreeLetter) {
 
 TEST(SelectOutputFile, ConfirmationShowsTheNameAndReservesIt) {
     Save s;
+    bool reserved = false;
+    s.run.pc.front.on_present = [&](const pc::Machine&) { reserved = reserved || s.has('C', letter_name('A')); };
     ASSERT_FALSE(s.select(4));   // waits at the confirmation
     EXPECT_EQ(s.run.text(22, 9, 17), " C:\\BOU8603A.oma ");
     EXPECT_EQ(s.run.text(22, 10, 38), " Is the   computer generated   output ");
     EXPECT_EQ(s.run.text(22, 11, 38), " filename. Is this acceptable ? [y]/n ");
-    EXPECT_TRUE(s.has('C', letter_name('A')));
+    EXPECT_TRUE(reserved);
+}
+
+TEST(SelectOutputFile, EveryWayOutOfTheConfirmationRemovesTheReservedFile) {
+    volatile std::sig_atomic_t signal_flag = 0;
+    struct Case {
+        const char* way;
+        std::vector<uint16_t> keys;
+        bool signal;
+        pc::ProgramEnd::Why why;
+    } cases[] = {
+        {"ALT-E", {telluxtest::kAltE}, false, pc::ProgramEnd::Why::exit},
+        {"Ctrl-C", {key::kCtrlBreak}, false, pc::ProgramEnd::Why::break_key},
+        {"SIGTERM", {}, true, pc::ProgramEnd::Why::signal},
+        {"the end of the script", {}, false, pc::ProgramEnd::Why::script_done},
+    };
+    for (const Case& c : cases) {
+        Save s;
+        for (uint16_t k : c.keys) s.run.press(k);
+        signal_flag = 0;
+        bool reserved = false;
+        s.run.pc.front.end_signal = &signal_flag;
+        s.run.pc.front.on_present = [&](const pc::Machine&) {
+            if (s.run.shows("Is this acceptable ?")) {
+                reserved = reserved || s.has('C', letter_name('A'));
+                if (c.signal) signal_flag = 1;   // the signal comes while the question is up
+            }
+        };
+        ASSERT_FALSE(s.select(4)) << c.way;
+        EXPECT_EQ(s.run.why, c.why) << c.way;
+        EXPECT_TRUE(reserved) << c.way;
+        EXPECT_FALSE(s.has('C', letter_name('A'))) << c.way;
+        EXPECT_TRUE(fs::is_empty(s.run.pc.dir('C'))) << c.way;
+    }
 }
 
 TEST(SelectOutputFile, ConfirmationKeys) {

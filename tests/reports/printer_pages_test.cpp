@@ -1,9 +1,15 @@
 // Page frames on both printers, the ESC test while printing, the control box.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 
+#include "pc/printer.h"
 #include "reports/printer_pages.h"
+#include "ui/toolkit.h"
 #include "tellux_test.h"
 
 namespace {
@@ -128,6 +134,109 @@ TEST(ShowOutputControl, PrinterAndDiskBoxesLeaveTheStyleRecordAsFound) {
         EXPECT_EQ(run.attr(38, 11), 14 + 16 * 1);   // ESC in errorcolor
         EXPECT_EQ(run.attr(42, 11), telluxtest::kBodyAttr);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The printer a user has: a host file, written as the program prints.
+struct HostFilePrinter {
+    explicit HostFilePrinter(Session& run) : path(run.pc.dir('C') / "printer.out") {
+        run.pc.printer_sink = std::make_unique<pc::HostPrinterSink>(path.string());
+    }
+    std::string bytes() const {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::filesystem::path path;
+};
+
+TEST(CheckPrintAbort, TheAbortLinesAreAtThePrinterTheMomentEscIsRead) {
+    Session run;
+    HostFilePrinter printer(run);
+    run.press(key::kEsc);
+    int result = 0;
+    ASSERT_TRUE(run.call([&] {
+        print_page_frame(run.t(), 0);
+        result = check_print_abort(run.t());
+    }));
+    EXPECT_EQ(result, -1);
+    // Nothing is held back until the program ends: the printer has the page's
+    // start, the abort lines, the form feed and the reset now.
+    const std::string bytes = printer.bytes();
+    EXPECT_EQ(bytes.substr(0, kDotHeader.size()), kDotHeader);
+    const std::string tail = "          USER SELECTED ABORT\n\f\033@";
+    ASSERT_GE(bytes.size(), tail.size());
+    EXPECT_EQ(bytes.substr(bytes.size() - tail.size()), tail);
+}
+
+// What the screen showed the first time the printer fault pop-up was up.
+struct FaultWatch {
+    explicit FaultWatch(Session& run) {
+        run.pc.front.on_present = [this, &run](const pc::Machine&) {
+            if (shown.empty() && run.shows(" PRINTER ERROR ")) shown = run.dump();
+        };
+    }
+    std::string shown;
+};
+
+TEST(PrinterFault, APrinterThatFailsIsShownAtOnceAndTheScreenComesBack) {
+    Session run;
+    run.pc.printer.fault = "the print command lpr -P far-away failed (exit status 1): lpr: The printer or class "
+                           "does not exist.";
+    auto& t = run.t();
+    show_output_control(t, 0, "            MEAN HOURLY VALUES ");
+    const std::string before = run.dump();
+    const pc::ConsoleInfo window = run.machine().console.info();
+    FaultWatch watch(run);
+    run.press(key::kEnter);
+    ASSERT_TRUE(run.call([&] {
+        print_page_frame(t, -1);
+        print_page_frame(t, 1440);   // the rest of the job: no second pop-up
+    }));
+    EXPECT_NE(watch.shown.find(" The printer did not take the output:"), std::string::npos) << watch.shown;
+    // The host's words, wrapped inside the box.
+    EXPECT_NE(watch.shown.find("║ the print command lpr -P far-away failed (exit ║"), std::string::npos) << watch.shown;
+    EXPECT_NE(watch.shown.find("║ status 1): lpr: The printer or class does not  ║"), std::string::npos) << watch.shown;
+    EXPECT_NE(watch.shown.find("║ exist.          "), std::string::npos) << watch.shown;
+    EXPECT_NE(watch.shown.find(" The rest of this printout is lost."), std::string::npos) << watch.shown;
+    EXPECT_EQ(run.pc.front.bells, 1);
+    // The printing screen as it was, the window and the colours too.
+    EXPECT_EQ(run.dump(), before);
+    const pc::ConsoleInfo after = run.machine().console.info();
+    EXPECT_EQ(after.win_left, window.win_left);
+    EXPECT_EQ(after.win_top, window.win_top);
+    EXPECT_EQ(after.win_bottom, window.win_bottom);
+    EXPECT_EQ(after.attribute, window.attribute);
+    EXPECT_EQ(after.cursor_x, window.cursor_x);
+    EXPECT_EQ(after.cursor_y, window.cursor_y);
+    EXPECT_TRUE(run.pc.front.script.empty());   // one key was asked for
+}
+
+TEST(PrinterFault, AWholePrintoutWithAFailingPrinterGoesOnAndTheNextOneSaysSoAgain) {
+    // The K-index module's printout on a printer file that cannot be opened.
+    Session run;
+    HostFilePrinter printer(run);
+    std::filesystem::remove(printer.path);
+    std::filesystem::create_directory(printer.path);   // a directory: no file can be opened there
+    FaultWatch watch(run);
+    run.press(key::kEnter);
+    ASSERT_TRUE(run.call([&] {
+        print_page_frame(run.t(), -2);
+        print_page_frame(run.t(), 1500);
+    }));
+    EXPECT_NE(watch.shown.find("cannot open the printer file"), std::string::npos) << watch.shown;
+    EXPECT_NE(watch.shown.find("directory"), std::string::npos) << watch.shown;
+    // The user waits for a key (the job is over), then prints again.
+    watch.shown.clear();
+    run.press({key::kEnter, key::kEnter});
+    ASSERT_TRUE(run.call([&] {
+        read_key(run.t());
+        print_page_frame(run.t(), -2);
+    }));
+    EXPECT_NE(watch.shown.find("cannot open the printer file"), std::string::npos) << watch.shown;
+    EXPECT_EQ(run.pc.front.bells, 2);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // virtual clock, the screen, the graphics pages, the printer bytes and the
 // drives all readable.
 #pragma once
+#include <csignal>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -21,6 +22,7 @@ public:
         int after_polls;   // deliver only after the keyboard was tested/read this many more times
     };
     // Queue a key; after_polls holds it back (e.g. ESC in the middle of a printout).
+    // key::kCtrlBreak is Ctrl-C: the program ends there, as on the terminal.
     void press(uint16_t word, int after_polls = 0) { script.push_back({word, after_polls}); }
     // Queue the characters of a text as their key words.
     void type(const std::string& text);
@@ -36,6 +38,9 @@ public:
     std::function<void(const Machine&)> on_present;
 
     std::deque<ScriptKey> script;
+    // Set (by a signal handler, or a test) when the program must end: it
+    // ends at its next look at the keyboard or the screen, as on the terminal.
+    const volatile std::sig_atomic_t* end_signal = nullptr;
     bool graphics = false;
     int tall_rows = 43;
     int bells = 0;
@@ -73,6 +78,7 @@ public:
     HeadlessFrontEnd front;
     VirtualClock clock;
     MemoryPrinterSink printer;
+    std::unique_ptr<PrinterSink> printer_sink;   // another printer instead (a host file), before machine()
     Config config;
     std::string printer_text() const { return std::string(printer.bytes.begin(), printer.bytes.end()); }
 

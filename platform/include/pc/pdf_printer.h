@@ -38,13 +38,18 @@ private:
 bool write_pdf(const std::vector<PrintedPage>& pages, const std::string& path, std::string* error);
 
 // The printer sink of TELLUX_PRINTER=pdf:<file>. The PDF is (re)written
-// after the first page, then from time to time as pages come out, and
-// complete when the sink is closed; each version replaces the last whole.
+// after the first page, at the end of every printout, from time to time
+// while a long one goes on, and complete when the sink is closed; each
+// version replaces the last whole. A PDF that cannot be written is a fault.
 class PdfPrinterSink : public PrinterSink {
 public:
     explicit PdfPrinterSink(std::string path);
     ~PdfPrinterSink() override;
     void write(const uint8_t* data, size_t n) override;
+    // A printout is over: the PDF is brought up to date, so it is whole
+    // whenever the program waits for a key.
+    void end_job() override;
+    std::string take_fault() override;
     void close();
     const std::string& problem() const { return problem_; }
     int unknown_sequences() const { return interpreter_.unknown_sequences(); }
@@ -54,6 +59,7 @@ private:
     void save();
     std::string path_;
     std::string problem_;
+    bool problem_told_ = false;
     PrintInterpreter interpreter_;
     size_t pages_saved_ = 0;
     std::chrono::steady_clock::time_point last_save_{};
