@@ -5,6 +5,8 @@
 #include "pc/graphics.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -61,6 +63,13 @@ struct Pen {
     uint8_t ink[4];
     int left, top, right, bottom;
 };
+
+// A viewport coordinate on the screen. Far-off places (beyond any use) are
+// brought near enough that no arithmetic on them can overflow.
+int to_screen(int v, int origin) {
+    constexpr long kFar = 1L << 24;
+    return int(std::clamp(long(v) + origin, -kFar, kFar));
+}
 
 bool valid_colour(int c) { return c >= 0 && c <= 15; }
 
@@ -294,7 +303,8 @@ void Graphics::bar(int left, int top, int right, int bottom) {
                                  : fill_.style == FillStyle::interleave ? kInterleave
                                  : fill_.style == FillStyle::user       ? user_pattern_
                                                                         : kSolid;
-    Rect r{left + view_.left, top + view_.top, right + view_.left, bottom + view_.top};
+    Rect r{to_screen(left, view_.left), to_screen(top, view_.top), to_screen(right, view_.left),
+           to_screen(bottom, view_.top)};
     fill_rect(r, pattern.data(), uint8_t(fill_.colour));
     const Rect c = clip_rect();
     r = Rect{std::max(r.left, c.left), std::max(r.top, c.top), std::min(r.right, c.right),
@@ -333,10 +343,10 @@ void Graphics::span(int y, int x1, int x2, uint8_t colour) {
 
 void Graphics::line(int x1, int y1, int x2, int y2) {
     if (!ready()) return;
-    x1 += view_.left;
-    x2 += view_.left;
-    y1 += view_.top;
-    y2 += view_.top;
+    x1 = to_screen(x1, view_.left);
+    x2 = to_screen(x2, view_.left);
+    y1 = to_screen(y1, view_.top);
+    y2 = to_screen(y2, view_.top);
     const uint8_t c = uint8_t(colour_);
     const bool thick = line_.thickness == LineThickness::thick;
     ++m_.ega.generation;
@@ -346,16 +356,38 @@ void Graphics::line(int x1, int y1, int x2, int y2) {
     }
     const Rect r = clip_rect();
     const Pen pen(m_.ega, m_.ega.active_page, c, r.left, r.top, r.right, r.bottom);
-    // Bresenham from the first point; the pattern runs with it. A line that
-    // lies inside the clip (the usual case) skips the test at every pixel.
-    const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
+    // Step k of n along the major axis puts the minor axis at k * d / n,
+    // rounded; the pattern runs from the first point, one bit a step. Only
+    // the steps near the clip are walked, so a line from far away costs no
+    // more than its visible part, and a line inside the clip (the usual
+    // case) skips the test at every pixel.
+    const long adx = std::labs(long(x2) - x1), ady = std::labs(long(y2) - y1);
+    const bool x_major = adx >= ady;
+    const long n = std::max(adx, ady), d = std::min(adx, ady);
     const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
-    const bool x_major = dx >= -dy;
-    const uint16_t pattern = line_.pattern;
+    double lo = 0, hi = double(n);
+    auto limit = [&lo, &hi, n](double from, double to, double a, double b) {
+        if (n == 0 || from == to) {
+            if (from < a || from > b) hi = -1;
+            return;
+        }
+        double k1 = (a - from) * double(n) / (to - from), k2 = (b - from) * double(n) / (to - from);
+        if (k1 > k2) std::swap(k1, k2);
+        lo = std::max(lo, k1);
+        hi = std::min(hi, k2);
+    };
+    limit(x1, x2, r.left - 2, r.right + 2);
+    limit(y1, y2, r.top - 2, r.bottom + 2);
+    if (hi < lo) return;
+    const long k_first = std::max(0L, long(std::floor(lo)) - 1), k_last = std::min(n, long(std::ceil(hi)) + 1);
     const bool inside = !thick && pen.holds(x1, y1) && pen.holds(x2, y2);
-    int err = dx + dy, x = x1, y = y1, bit = 15;
-    for (;;) {
-        if (pattern >> bit & 1) {
+    const uint16_t pattern = line_.pattern;
+    const long twice_n = 2 * std::max(n, 1L);
+    long rest = (2 * k_first * d + n) % twice_n, minor = (2 * k_first * d + n) / twice_n;
+    for (long k = k_first; k <= k_last; ++k) {
+        if (pattern >> (15 - (k & 15)) & 1) {
+            const int x = int(x_major ? x1 + sx * k : x1 + sx * minor);
+            const int y = int(x_major ? y1 + sy * minor : y1 + sy * k);
             if (inside) {
                 pen.dot_unclipped(x, y);
             } else {
@@ -371,16 +403,10 @@ void Graphics::line(int x1, int y1, int x2, int y2) {
                 }
             }
         }
-        bit = (bit + 15) & 15;
-        if (x == x2 && y == y2) break;
-        const int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y += sy;
+        rest += 2 * d;
+        if (rest >= twice_n) {
+            rest -= twice_n;
+            ++minor;
         }
     }
 }
@@ -396,18 +422,18 @@ void Graphics::rectangle(int left, int top, int right, int bottom) {
 
 void Graphics::put_pixel(int x, int y, int colour) {
     if (!ready()) return;
-    plot(x + view_.left, y + view_.top, uint8_t(colour & 15));
+    plot(to_screen(x, view_.left), to_screen(y, view_.top), uint8_t(colour & 15));
     ++m_.ega.generation;
 }
 
 int Graphics::get_pixel(int x, int y) const {
-    return m_.ega.pixel(m_.ega.active_page, x + view_.left, y + view_.top);
+    return m_.ega.pixel(m_.ega.active_page, to_screen(x, view_.left), to_screen(y, view_.top));
 }
 
 // ---- Images ----
 
 std::size_t Graphics::image_size(int left, int top, int right, int bottom) const {
-    const size_t w = size_t(std::abs(right - left)) + 1, h = size_t(std::abs(bottom - top)) + 1;
+    const size_t w = size_t(std::labs(long(right) - left)) + 1, h = size_t(std::labs(long(bottom) - top)) + 1;
     return 4 + 4 * ((w + 7) / 8) * h;
 }
 
@@ -432,10 +458,11 @@ ImageBuffer Graphics::allocate_image(std::size_t bytes) {
 bool Graphics::get_image(int left, int top, int right, int bottom, ImageBuffer& into) const {
     if (left > right) std::swap(left, right);
     if (top > bottom) std::swap(top, bottom);
+    if (long(right) - left >= 0xFFFF || long(bottom) - top >= 0xFFFF) return false;
     const int w = right - left + 1, h = bottom - top + 1;
-    if (w > 0xFFFF || h > 0xFFFF || into.size() < image_size(left, top, right, bottom)) return false;
-    left += view_.left;
-    top += view_.top;
+    if (into.size() < image_size(left, top, right, bottom)) return false;
+    left = to_screen(left, view_.left);
+    top = to_screen(top, view_.top);
     uint8_t* out = into.data();
     out[0] = uint8_t(w - 1);
     out[1] = uint8_t((w - 1) >> 8);
@@ -479,8 +506,8 @@ void Graphics::put_image(int x, int y, const ImageBuffer& image, ImageOp op) {
         return;
     }
     in += 4;
-    x += view_.left;
-    y += view_.top;
+    x = to_screen(x, view_.left);
+    y = to_screen(y, view_.top);
     const Rect c = clip_rect();
     const Rect covered{std::max(x, c.left), std::max(y, c.top), std::min(x + w - 1, c.right),
                        std::min(y + h - 1, c.bottom)};
@@ -562,9 +589,10 @@ void Graphics::out_text_xy(int x, int y, std::string_view text) { draw_text(x, y
 
 void Graphics::draw_text(int x, int y, std::string_view text) {
     if (!ready() || text.empty()) return;
+    if (text.size() > 4096) text = text.substr(0, 4096);   // far more than a screen holds
     const int s = text_.size, cell = 8 * s, length = text_width(text);
-    x += view_.left;
-    y += view_.top;
+    x = to_screen(x, view_.left);
+    y = to_screen(y, view_.top);
     // Top-left of the first character's cell.
     int fx, fy;
     if (text_.direction == TextDirection::horizontal) {

@@ -419,6 +419,18 @@ TEST(GraphicsLine, SlantedAndVerticalLinesIncludeBothEnds) {
     EXPECT_EQ(f.rows(0, 0, 8, 4), (std::vector<std::string>{"2....2.2", ".2...2.2", "..2..2..", "...2.2.."}));
 }
 
+TEST(GraphicsLine, FarOffEndsDrawTheVisiblePartOnly) {
+    Gfx f;
+    auto& g = f.g();
+    g.set_viewport(0, 0, 9, 9, true);
+    g.line(5, -2000000000, 5, 2000000000);
+    g.line(-2000000000, 3, 2000000000, 3);
+    g.bar(2000000000, 2000000000, -2000000000, 8);
+    EXPECT_EQ(f.ink(), (Gfx::Box{0, 0, 9, 9}));
+    EXPECT_EQ(f.ega().pixel(0, 5, 10), 0);
+    EXPECT_EQ(f.ega().pixel(0, 10, 3), 0);
+}
+
 TEST(GraphicsLine, ThickLinesWidenAcrossTheirMajorAxis) {
     Gfx f;
     auto& g = f.g();
@@ -541,6 +553,24 @@ TEST(GraphicsPalette, EntriesAreSixBitEgaValues) {
 }
 
 // ---- Pages ----
+
+// What the program reads back through the EGA's registers (the PCX writer)
+// is what the library drew, and front ends see the page change.
+TEST(GraphicsPage, DrawingIsInThePlanesTheRegistersRead) {
+    Gfx f;
+    auto& g = f.g();
+    const uint64_t before = f.ega().generation;
+    g.set_active_page(1);
+    g.set_fill_style(FillStyle::solid, 5);   // planes 0 and 2
+    g.bar(8, 2, 15, 2);
+    EXPECT_GT(f.ega().generation, before);
+    for (int plane = 0; plane < 4; ++plane) {
+        f.ega().port_out(EgaSurface::kGraphicsIndex, 4);
+        f.ega().port_out(EgaSurface::kGraphicsData, uint8_t(plane));
+        EXPECT_EQ(f.ega().memory_read(EgaSurface::kPageOffset + 2 * 80 + 1), (plane == 0 || plane == 2) ? 0xFF : 0x00)
+            << plane;
+    }
+}
 
 TEST(GraphicsPage, DrawingGoesToTheActivePageOnly) {
     Gfx f;
