@@ -3,7 +3,8 @@
 
 TELLUX_PACKAGES=(cmake ninja-build g++ pkg-config libncurses-dev libpng-dev
                  libgtest-dev libgmock-dev libbenchmark-dev python3-pil
-                 clang-14 libclang-rt-14-dev libfuzzer-14-dev)
+                 clang-14 libclang-rt-14-dev libfuzzer-14-dev
+                 libnetcdf-dev gmt-dcw gmt-gshhg-low)
 
 ensure_packages() {
     local missing=()
