@@ -23,13 +23,16 @@ namespace {
 // The graphics library's own mode set: 640x350, 16 colours, two pages,
 // drawing on page 1 while page 0 is shown.
 void enter_plot_graphics(Tellux& t) {
-    t.pc.set_video_mode(pc::kModeEga640x350);
-    t.pc.ega.active_page = 1;
-    t.pc.ega.visual_page = 0;
+    auto& g = t.pc.graphics;
+    g.set_graphics_mode();
+    g.set_viewport(0, 0, 639, 349, false);
+    g.set_colour(t.wind.errorcolor);
+    g.set_active_page(1);
+    g.set_visual_page(0);
 }
 
 // Back to the 80x25 colour text mode the program started in.
-void leave_graphics(Tellux& t) { t.pc.console.bios_set_video_mode(pc::kModeText80); }
+void leave_graphics(Tellux& t) { t.pc.graphics.restore_text_mode(); }
 
 // After an interruption of the conversion the user goes where the dialog
 // said: the observatory menu (-2) or the month/day selection (-3). ESC there
@@ -61,29 +64,30 @@ void start_up(Tellux& t) {
     t.wind.border = 1;
     t.sel.start_month = -1;
 
-    // The EGA/VGA driver is part of the PC, so registering it cannot fail;
-    // the front end tells whether its display counts as such an adapter.
-    const bool adapter = t.pc.front.has_graphics();
+    auto& g = t.pc.graphics;
+    if (g.register_driver() != pc::GraphicsError::none) fatal_exit(t, 111);
+    const pc::Adapter adapter = g.detect();
     con.set_window(1, 1, 80, t.screen_rows);
     con.clear();
-    if (adapter) {
-        t.pc.set_video_mode(pc::kModeEga640x350);
-        if (t.pc.video_mode() != pc::kModeEga640x350) fatal_exit(t, 112);
+    if (adapter == pc::Adapter::ega_colour) {
+        g.init(adapter);
+        if (g.result() != pc::GraphicsError::none) fatal_exit(t, 112);
         t.graphics_available = 1;
     } else {
         show_graphics_missing(t);
     }
 
     if (t.startup_picture && t.graphics_available == 1) {
-        const auto palette = t.pc.ega.palette;
+        g.set_colour(14);
+        const pc::Palette palette = g.palette();
         con.bios_set_video_mode(pc::kModeEga640x350);
         show_startup_picture(t, 0);
         flush_keys(t);
-        t.pc.ega.palette = palette;
+        g.set_all_palette(palette);
         read_key(t);
         con.bios_set_video_mode(pc::kModeEga640x350);
     }
-    if (t.graphics_available == 1) leave_graphics(t);
+    if (t.graphics_available == 1) g.restore_text_mode();
 
     title_screen(t, 0);
     clear_body(t);

@@ -25,6 +25,8 @@ constexpr const char* kAboutHead[] = {
 constexpr const char* kAboutCredits[] = {
     "Program design and development: the VARNO data centre software group",
     "Observatory data and quality control: the QUENDRA observatory network staff",
+    "Observatory map: Digital Chart of the World for GMT (gmt-dcw) and GSHHG lakes,",
+    "both under the GNU LGPL 3 or later",
     "",
 };
 constexpr const char* kDisclaimer[] = {

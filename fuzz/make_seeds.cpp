@@ -5,16 +5,19 @@
 // The harnesses read their choices (range, keys, kinds of damage) with
 // FuzzedDataProvider, which takes numbers from the end of an input and
 // bytes from its front: a seed is the file's bytes, then the choices.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "make_volume/volume_writer.h"
+#include "plots/pictures.h"
 
 namespace fs = std::filesystem;
 
@@ -55,6 +58,11 @@ std::string bytes(std::initializer_list<int> list) {
 
 using Seeds = std::map<std::string, std::string>;   // file name -> bytes
 
+// The header and first lines of a built-in picture.
+std::string pictures_head(std::span<const uint8_t> pcx) {
+    return std::string(pcx.begin(), pcx.begin() + std::ptrdiff_t(std::min<size_t>(pcx.size(), 4000)));
+}
+
 // One entry per harness.
 const std::map<std::string, std::function<Seeds(const Demo&)>> kHarnessSeeds = {
     {"day_record", [](const Demo& d) {
@@ -77,6 +85,7 @@ const std::map<std::string, std::function<Seeds(const Demo&)>> kHarnessSeeds = {
                       {"demo-head", d.kindex.substr(0, 2000) + bytes({2, 15, 1, 6, 1, 1})},
                       {"no-line-ends", std::string(300, '9') + bytes({1, 0, 0, 0, 3, 0})}};
      }},
+    {"pcx", [](const Demo&) { return Seeds{{"startup-head", pictures_head(tellux::startup_picture()) + bytes({0})}, {"map-head", pictures_head(tellux::map_picture()) + bytes({1})}}; }},
     {"kindex_line", [](const Demo& d) { return Seeds{{"demo-lines", d.kindex.substr(0, 1200) + bytes({5})}}; }},
     {"preferences", [](const Demo&) {
          const std::string saved = "wind.textcolor = 10\nwind.bkcolor   = 1\nwind.fgborder  = 11\n"

@@ -4,6 +4,8 @@
 #include "plots/plots.h"
 
 #include "core/fatal_exit.h"
+#include "plots/pcx.h"
+#include "plots/pictures.h"
 #include "ui/toolkit.h"
 
 namespace tellux {
@@ -20,28 +22,29 @@ void show_graphics_missing(Tellux& t) {
     read_key(t);
 }
 
-// Not built yet: neither picture is drawn. The page stays as the mode set
-// left it (cleared), in the standard palette.
-void show_startup_picture(Tellux&, int) {}
-void show_map_picture(Tellux&, int) {}
+// The built-in pictures are the program's own bytes, so they always read.
+void show_startup_picture(Tellux& t, int page) { show_pcx_image(t.pc.ega, startup_picture(), page); }
+void show_map_picture(Tellux& t, int page) { show_pcx_image(t.pc.ega, map_picture(), page); }
 
-// The graphics page of the map until a key; blank while show_map_picture is
-// not built.
+// The map on graphics page 0 until a key, from a text screen or a plot
+// alike; the video mode and palette are given back as they were.
 int view_map(Tellux& t, int) {
     auto& con = t.pc.console;
+    auto& g = t.pc.graphics;
     const int mode = con.bios_video_mode();
     if (t.graphics_available != 1) {
         show_graphics_missing(t);
         return -1;
     }
-    if (mode < pc::kModeEga640x350) t.pc.set_video_mode(pc::kModeEga640x350);
+    if (mode < pc::kModeEga640x350) g.set_graphics_mode();
     con.bios_set_video_mode(pc::kModeEga640x350);
-    const auto palette = t.pc.ega.palette;
+    const pc::Palette palette = g.palette();
+    g.set_background_colour(0);
     show_map_picture(t, 0);
     flush_keys(t);
     if (read_key(t) == keys::ALT_E) fatal_exit(t, 26);
     con.bios_set_video_mode(mode);
-    t.pc.ega.palette = palette;
+    g.set_all_palette(palette);
     return 1;
 }
 

@@ -130,14 +130,50 @@ void draw_observatory_info(Tellux& t, int n) {
     con.print(obs.comment);
 }
 
+// Observatory n in graphic form: a box over the graphics page (the plots'
+// OBSERVATORY menu), in the drawing colour and the 8x8 font, until a key;
+// the page under it is put back.
+const char kGraphicInfoTop[] = "\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD OBSERVATORY INFORMATION "
+                               "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB";
+const char kGraphicInfoSide[] = "\xBA                                                   \xBA";
+const char kGraphicInfoBottom[] = "\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD ESC to continue "
+                                  "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC";
+constexpr size_t kGraphicInfoImageBytes = 62000;
+
+void show_observatory_info_graphic(Tellux& t, int n) {
+    auto& g = t.pc.graphics;
+    g.set_viewport(0, 0, 639, 349, true);
+    pc::ImageBuffer kept = g.allocate_image(kGraphicInfoImageBytes);
+    if (kept.empty()) fatal_exit(t, 120);
+    g.get_image(94, 188, 532, 322, kept);
+    g.set_viewport(104, 198, 532, 316, true);
+    g.clear_viewport();
+    g.set_viewport(94, 188, 519, 308, true);
+    g.clear_viewport();
+    // The box's lines reach a little below the cleared part, onto its shadow.
+    g.set_viewport(94, 188, 532, 322, true);
+    g.set_text_justify(pc::HorizontalJustify::left, pc::VerticalJustify::bottom);
+    g.out_text_xy(0, 10, kGraphicInfoTop);
+    for (int y = 18; y <= 114; y += 8) g.out_text_xy(0, y, kGraphicInfoSide);
+    g.out_text_xy(0, 122, kGraphicInfoBottom);
+    for (int i = 0; i < kInfoLabelCount; ++i) g.out_text_xy(8, 20 + 12 * i, info_label(i));
+    const Observatory& obs = observatory(n);
+    const char* values[5] = {obs.station_id, obs.location, obs.colatitude, obs.longitude, obs.elevation};
+    for (int v = 1; v <= 5; ++v) g.out_text_xy(130, 8 + 12 * v, values[v - 1]);
+    g.out_text_xy(130, 104, obs.comment);
+    if (read_key(t) == keys::ALT_E) fatal_exit(t, 14);
+    g.set_viewport(0, 0, 639, 349, true);
+    g.put_image(94, 188, kept);
+}
+
 } // namespace
 
 void help_screen(Tellux& t, int type, int kind) {
-    // Type 14 is the observatory box drawn over the map on the graphics
-    // screen, in the graphics library's 8x8 font. That library is not part
-    // of TELLUX yet, so F1 on the map's observatory screen shows nothing
-    // for now; the text screen is never touched by it.
-    if (type == 14) return;
+    // Type 14 is drawn on the graphics page; the text screen is not touched.
+    if (type == 14) {
+        if (kind >= 0 && kind < kObservatoryCount) show_observatory_info_graphic(t, kind);
+        return;
+    }
     const HelpTopic* topic = find_help_topic(type, kind);
     const bool info = type == 7 && kind >= 0 && kind < kObservatoryCount;
     if (!topic && !info) return;

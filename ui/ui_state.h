@@ -15,6 +15,7 @@ struct UiState {
     int16_t mode_item = 0;        // MODE-OUTPUT menu entry, 0-5
     int16_t month_item = 0;       // month of the last accepted range, text box
     int16_t plot_month_item = 0;  // the same for the graphic box of the plots
+    int16_t graphic_obs_index = 0;  // the plots' OBSERVATORY menu: the entry last accepted
 };
 
 } // namespace tellux

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/exit_codes.h"
 #include "core/main_loop.h"
 #include "tellux_test.h"
 
@@ -149,6 +150,25 @@ TEST(MainLoop, KindexModeOpensOnlyTheKindexFile) {
     EXPECT_EQ(result, -1);
     EXPECT_TRUE(kindex_open);
     EXPECT_FALSE(day_file_open);
+}
+
+// A graphics library that cannot take the driver, or cannot set the mode,
+// ends the start-up with its exit line, whatever the display.
+TEST(StartUp, GraphicsFailuresEndTheProgram) {
+    struct Case {
+        bool refuse_driver, refuse_mode;
+        int code;
+    };
+    for (const Case c : {Case{true, false, 111}, Case{false, true, 112}}) {
+        Session run;
+        ASSERT_TRUE(run.add_volume());
+        run.pc.front.graphics = true;
+        run.machine().graphics.faults.refuse_driver = c.refuse_driver;
+        run.machine().graphics.faults.refuse_mode = c.refuse_mode;
+        EXPECT_EQ(run.pc.run(tellux::tellux_main), pc::ProgramEnd::Why::exit) << c.code;
+        EXPECT_EQ(run.stdout_text(), tellux::exit_line(c.code)) << c.code;
+        EXPECT_EQ(run.machine().video_mode(), pc::kModeText80) << c.code;
+    }
 }
 
 } // namespace
