@@ -17,7 +17,7 @@ void prn(Tellux& t, const char* s) { prn(t, s, std::strlen(s)); }
 void prn_reset(Tellux& t) { prn(t, "\033@"); }
 
 bool ink(Tellux& t, int x, int y, int background) {
-    const int colour = t.pc.ega.pixel(t.pc.ega.active_page, x, y);
+    const int colour = t.pc.graphics.get_pixel(x, y);
     return colour != 0 && colour != background;
 }
 
