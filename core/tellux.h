@@ -90,7 +90,7 @@ struct Tellux {
     DataState data;               // open day-record and K-index streams
     UiState ui;                   // remembered menu entries and the like
     ReportState reports;          // the current output file
-    PlotState plot;
+    PlotGlobals plot;             // scale mode and step, both modules' plot states
 };
 
 } // namespace tellux

@@ -406,7 +406,11 @@ int read_hourly_range(Tellux& t, int mode, int32_t* daily, int32_t* hourly) {
     int32_t* ak_ptr = hourly + kStartAkSlot;
 
     const int text_bottom = t.screen_rows - 1;
-    if (mode != 1) {
+    if (mode == 1) {
+        // A plot is on the screen: nothing is drawn, the plot's next texts
+        // come in the error colour.
+        t.pc.graphics.set_colour(t.wind.errorcolor);
+    } else {
         con.set_window(1, 2, 80, text_bottom);
         con.clear();
         BoxChars box{{201, 200, 187, 188, 205, 186, uint16_t(t.wind.bkborder * 16 + t.wind.fgborder)}};

@@ -69,6 +69,13 @@ const std::map<std::string, std::function<Seeds(const Demo&)>> kHarnessSeeds = {
          return Seeds{{"demo-day", d.january.substr(0, 23552) + bytes({1, 1, 89})},
                       {"demo-day-15", d.january.substr(14 * 23552, 23552) + bytes({15, 1, 89})}};
      }},
+    {"plot_page", [](const Demo& d) {
+         // The choices from the end: kind, boxes, component, scale mode, step, month, year, range.
+         const std::string day = d.january.substr(0, 23552);
+         return Seeds{{"four-boxes", day + bytes({10, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0})},
+                      {"k-panel", day + bytes({10, 1, 0, 0, 0, 1, 2, 0, 2, 0, 1, 0})},
+                      {"month-ak-panel", day + bytes({20, 15, 1, 2, 1, 0, 9, 0, 1, 0, 1, 1})}};
+     }},
     {"day_files", [](const Demo&) {
          return Seeds{{"whole-month", std::string(16, '\0')},
                       {"two-months-walk", bytes({1, 2, 3, 0, 1, 2, 3, 1, 0, 0, 1, 1, 2, 2, 3, 3, 40, 0, 14, 1, 0, 0, 1})},

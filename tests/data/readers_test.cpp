@@ -288,6 +288,28 @@ TEST(ReadHourlyRange, StartDayOffsetsTheBlocksAndTheWaitBoxShows) {
     EXPECT_EQ(daily[4 + 4 * (27 + 24 - 1) + 3], last.daily_mean(3));
 }
 
+// From a plot (mode 1) nothing is drawn on the text screen: the graphics
+// drawing colour becomes the error colour, and the values are the same.
+TEST(ReadHourlyRange, FromAPlotSetsTheDrawingColourOnly) {
+    telluxtest::Session run;
+    map_shared_volume(run);
+    run.pc.front.graphics = true;
+    auto& t = run.t();
+    auto& g = run.machine().graphics;
+    ASSERT_EQ(g.init(g.detect()), pc::GraphicsError::none);
+    g.set_colour(3);
+    set_range(t, "BOU", 1988, 0, 5, 1, 24);
+    std::vector<int32_t> plot(tellux::kHourlySlots), text(tellux::kHourlySlots), daily(tellux::kDailySlots);
+    bool text_drawn = false;
+    run.pc.front.on_present = [&](const pc::Machine& m) { text_drawn |= pc::screen_text(m, 24, 9, 33) != std::string(33, ' '); };
+    ASSERT_TRUE(run.call([&] { EXPECT_EQ(tellux::read_hourly_range(t, 1, daily.data(), plot.data()), 96); }));
+    EXPECT_FALSE(text_drawn);
+    EXPECT_EQ(g.colour(), t.wind.errorcolor);
+    EXPECT_EQ(run.machine().video_mode(), pc::kModeEga640x350);
+    ASSERT_TRUE(run.call([&] { tellux::read_hourly_range(t, 0, daily.data(), text.data()); }));
+    EXPECT_EQ(plot, text);
+}
+
 TEST(KindexFile, DayLinesAreFoundBehindTheHeadings) {
     telluxtest::Session run;
     map_shared_volume(run);
