@@ -8,6 +8,9 @@ namespace tellux {
 
 // 0 accepted; 1 left the day box with ESC; -1 left the month list with ESC.
 int select_date_range(Tellux& t, char* home_range_text);
+// The same choice in a box drawn over a plot on the graphics screen: 0
+// accepted (the caller draws its plot anew), -1 left with ESC or HOME.
+int select_date_range_graphic(Tellux& t, char* home_range_text);
 // select_date_range on home_range_text until it is accepted (0) or left from
 // the month list (-1): ESC in the day box puts the screen `beneath` back and
 // shows the month list again.

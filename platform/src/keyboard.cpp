@@ -30,6 +30,8 @@ bool Keyboard::key_waiting() {
 
 void Keyboard::flush() { queue_.clear(); }
 
+uint16_t Keyboard::peek() { return key_waiting() ? queue_.front() : 0; }
+
 void Keyboard::push(uint16_t word) { queue_.push_back(word); }
 
 namespace key {

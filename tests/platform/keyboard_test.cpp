@@ -111,6 +111,16 @@ TEST(HeadlessKeyboard, FlushDropsOnlyDeliveredKeys) {
     EXPECT_EQ(m.keyboard.read() & 0xFF, 'b');
 }
 
+TEST(HeadlessKeyboard, PeekShowsTheFirstKeyAndLeavesIt) {
+    TestPc pc;
+    Machine& m = pc.machine();
+    EXPECT_EQ(m.keyboard.peek(), 0);
+    pc.front.type("xy");
+    EXPECT_EQ(m.keyboard.peek() & 0xFF, 'x');
+    EXPECT_EQ(m.keyboard.read() & 0xFF, 'x');
+    EXPECT_EQ(m.keyboard.read() & 0xFF, 'y');
+}
+
 TEST(Clocks, VirtualTimeMovesOnDelaysAndReadings) {
     TestPc pc;
     Machine& m = pc.machine();

@@ -17,6 +17,9 @@ public:
     // True when a key is waiting; never blocks (the front end is polled once).
     bool key_waiting();
     void flush();                 // discard every waiting key
+    // The first waiting key word, left in the queue; 0 when none waits
+    // (the front end is polled once, as for key_waiting).
+    uint16_t peek();
     void push(uint16_t word);     // for front ends
     size_t queued() const { return queue_.size(); }
     uint64_t polls = 0;           // reads and tests so far (headless scripts count them)
