@@ -135,11 +135,9 @@ int run_program(const std::function<void(Machine&)>& program_main) {
     pdf_printer.close();
     for (std::string f = printer.take_fault(); !f.empty(); f = printer.take_fault()) printer_faults.push_back(f);
     for (const std::string& f : printer_faults)
-        std::fprintf(stderr, "%s: printer output lost: %s
-", program_name().c_str(), f.c_str());
+        std::fprintf(stderr, "%s: printer output lost: %s\n", program_name().c_str(), f.c_str());
     if (pdf && pdf_printer.unknown_sequences() > 0)
-        std::fprintf(stderr, "%s: the PDF printer skipped %d printer control sequences it does not know
-",
+        std::fprintf(stderr, "%s: the PDF printer skipped %d printer control sequences it does not know\n",
                      program_name().c_str(), pdf_printer.unknown_sequences());
     report_settings();
     if (!internal_error.empty()) {
