@@ -97,6 +97,10 @@ const std::map<std::string, std::function<Seeds(const Demo&)>> kHarnessSeeds = {
          return Seeds{{"alt-e", "\r\033e"}, {"sequences", "\033[A\033OP\033[15~\033[1;5C\033\033x\x03"},
                       {"utf8", "\xc3\xbc\xc2\xb1" "a\033"}};
      }},
+    {"dos_names", [](const Demo&) {
+         return Seeds{{"create-write", "C:\\REPORT.TXT\x01hello" + bytes({0, 5, 1, 0, 3})},
+                      {"climb", "..\\..\\x\x01" + bytes({2, 0})}};
+     }},
     {"environment", [](const Demo&) {
          return Seeds{{"drives", "/tmp\x01" "cdrom\x01" "12345\x01" "LABEL\x01" + bytes({3, 2, 'L', 0, 1, 'L', 0, 0, 'L', 0})},
                       {"printer", "|lpr -o raw\x01headless" + bytes({2, 0, 1, 0})}};

@@ -43,18 +43,22 @@ inline const std::vector<uint8_t>& base_month(int year, int month) {
     return files.at(year * 100 + month);
 }
 
-// One month file as the fuzzer damages it; false when it is to be missing.
-inline bool damaged_month(FuzzedDataProvider& in, int year, int month, std::vector<uint8_t>& out) {
+// One month file at path as the fuzzer damages it, or none. Written from
+// the generator's bytes, then patched in place: no copy of the month.
+inline void place_damaged_month(FuzzedDataProvider& in, int year, int month, const fs::path& path) {
     enum Kind { as_made, patched, cut, grown, missing, raw };
     const int kind = in.ConsumeIntegralInRange<int>(0, raw);
-    if (kind == missing) return false;
+    if (kind == missing) return;
     if (kind == raw) {
-        out = in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange<size_t>(0, 3 * tellux::kDayBytes));
-        return true;
+        write_host_file(path, in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange<size_t>(0, 3 * tellux::kDayBytes)));
+        return;
     }
-    out = base_month(year, month);
-    if (kind == as_made) return true;
-    const int records = int(out.size() / tellux::kDayBytes);
+    const std::vector<uint8_t>& base = base_month(year, month);
+    write_host_file(path, base);
+    if (kind == as_made) return;
+    std::FILE* f = std::fopen(path.c_str(), "r+b");
+    if (!f) std::abort();
+    const int records = int(base.size() / tellux::kDayBytes);
     const int patches = in.ConsumeIntegralInRange<int>(1, 24);
     for (int i = 0; i < patches && in.remaining_bytes() > 0; ++i) {
         const int record = in.ConsumeIntegralInRange<int>(0, records - 1);
@@ -64,11 +68,16 @@ inline bool damaged_month(FuzzedDataProvider& in, int year, int month, std::vect
         const int32_t base_code = int32_t(year * 1000);
         const int32_t value = in.ConsumeBool() ? base_code + in.ConsumeIntegralInRange<int32_t>(-2, 370)
                                                : in.ConsumeIntegral<int32_t>();
-        tellux::encode_word(value, out.data() + size_t(record) * tellux::kDayBytes + size_t(word) * 4);
+        uint8_t bytes[4];
+        tellux::encode_word(value, bytes);
+        std::fseek(f, long(record) * tellux::kDayBytes + long(word) * 4, SEEK_SET);
+        std::fwrite(bytes, 1, 4, f);
     }
-    if (kind == cut) out.resize(in.ConsumeIntegralInRange<size_t>(0, out.size()));
-    if (kind == grown) out.resize(out.size() + in.ConsumeIntegralInRange<size_t>(1, tellux::kDayBytes + 7), 0);
-    return true;
+    std::fclose(f);
+    std::error_code ec;
+    if (kind == cut) fs::resize_file(path, in.ConsumeIntegralInRange<size_t>(0, base.size()), ec);
+    if (kind == grown)
+        fs::resize_file(path, base.size() + in.ConsumeIntegralInRange<size_t>(1, tellux::kDayBytes + 7), ec);
 }
 
 // Picks a range (at most two months, as the date-range box allows), writes
@@ -91,9 +100,7 @@ inline void place_range(FuzzedDataProvider& in, tellux::Tellux& t) {
     fs::create_directories(volume, ec);
     const fs::path station = volume / volgen::station_dir("BOU", year);
     for (int month : {start_month, end_month}) {
-        std::vector<uint8_t> bytes;
-        if (damaged_month(in, year, month + 1, bytes))
-            write_host_file(station / volgen::day_file_name("BOU", year, month + 1), bytes);
+        place_damaged_month(in, year, month + 1, station / volgen::day_file_name("BOU", year, month + 1));
         if (end_month == start_month) break;
     }
 }
