@@ -59,6 +59,8 @@ public:
         return *t_;
     }
     pc::HeadlessFrontEnd& front() { return *front_; }
+    // The PC's settings, for the next fresh machine (a volume label ...).
+    pc::Config& config() { return config_; }
     pc::MemoryPrinterSink& printer() { return *printer_; }
 
     ~FuzzPc() {
@@ -104,17 +106,19 @@ void run_guarded(F&& f) {
     }
 }
 
-// Writes bytes to a host file, creating its directory.
-inline void write_host_file(const fs::path& path, const uint8_t* data, size_t n) {
+// Writes bytes to a host file, creating its directory. False when the
+// fuzzer's tree has a directory of that name already.
+inline bool write_host_file(const fs::path& path, const uint8_t* data, size_t n) {
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
     std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) std::abort();
+    if (!f) return false;
     if (n) std::fwrite(data, 1, n, f);
     std::fclose(f);
+    return true;
 }
-inline void write_host_file(const fs::path& path, const std::vector<uint8_t>& bytes) {
-    write_host_file(path, bytes.data(), bytes.size());
+inline bool write_host_file(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    return write_host_file(path, bytes.data(), bytes.size());
 }
 
 // Key words a harness scripts, picked by the fuzzer from a harness's own

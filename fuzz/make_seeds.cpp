@@ -101,6 +101,10 @@ const std::map<std::string, std::function<Seeds(const Demo&)>> kHarnessSeeds = {
          return Seeds{{"create-write", "C:\\REPORT.TXT\x01hello" + bytes({0, 5, 1, 0, 3})},
                       {"climb", "..\\..\\x\x01" + bytes({2, 0})}};
      }},
+    {"volume_tree", [](const Demo&) {
+         return Seeds{{"one-year", bytes({0, 0, 1, 0, 1, 1, 1, 0, 1, 1, 0, 0, 0, 3, 3, 0, 0, 0, 0, 0, 1, 0})},
+                      {"label-two-years", std::string(40, '\x02') + bytes({5, 4, 3, 2, 1, 0, 7, 8, 1, 1})}};
+     }},
     {"environment", [](const Demo&) {
          return Seeds{{"drives", "/tmp\x01" "cdrom\x01" "12345\x01" "LABEL\x01" + bytes({3, 2, 'L', 0, 1, 'L', 0, 0, 'L', 0})},
                       {"printer", "|lpr -o raw\x01headless" + bytes({2, 0, 1, 0})}};

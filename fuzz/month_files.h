@@ -54,10 +54,9 @@ inline void place_damaged_month(FuzzedDataProvider& in, int year, int month, con
         return;
     }
     const std::vector<uint8_t>& base = base_month(year, month);
-    write_host_file(path, base);
-    if (kind == as_made) return;
+    if (!write_host_file(path, base) || kind == as_made) return;
     std::FILE* f = std::fopen(path.c_str(), "r+b");
-    if (!f) std::abort();
+    if (!f) return;
     const int records = int(base.size() / tellux::kDayBytes);
     const int patches = in.ConsumeIntegralInRange<int>(1, 24);
     for (int i = 0; i < patches && in.remaining_bytes() > 0; ++i) {

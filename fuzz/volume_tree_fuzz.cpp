@@ -1,0 +1,74 @@
+// The whole program over a data volume whose tree the fuzzer makes: year
+// directories of any name (MAG1..., MAG2..., others, files where
+// directories belong), station directories, the volume label, month and
+// K-index files generated or damaged; then start-up, the HOME screen, its
+// menus and the modules, with the keys a user would press.
+#include "core/main_loop.h"
+#include "month_files.h"
+
+namespace {
+
+std::string name_from(FuzzedDataProvider& in, const char* const* choices, size_t count) {
+    if (in.ConsumeIntegralInRange<int>(0, 3) > 0) return choices[in.ConsumeIntegralInRange<size_t>(0, count - 1)];
+    std::string name = in.ConsumeRandomLengthString(12);
+    for (char& c : name)
+        if (c == '/' || c == '\0') c = '_';
+    return name == "." || name == ".." || name.empty() ? "X" : name;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzedDataProvider in(data, size);
+    fuzzpc::FuzzPc& pc = fuzzpc::FuzzPc::instance();
+    static const char* const kLabels[] = {"", "VOROVI1", "vorovi1", "VOROVI1X", "DATA"};
+    pc.config().drives['L'].label = kLabels[in.ConsumeIntegralInRange<int>(0, 4)];
+    pc::Machine& machine = pc.fresh_machine();
+    pc.front().graphics = in.ConsumeBool();
+
+    using namespace pc::key;
+    static const std::vector<uint16_t> keys = {
+        kEnter, kEnter, kEnter, kEnter, kDown, kDown, kUp, kEsc, kRight, kLeft, kPgDn, kPgUp, kHome, f(1), f(2),
+        from_ascii('Y'), from_ascii('O'), from_ascii('D'), from_ascii('M'), from_ascii('E'), from_ascii('V'),
+        from_ascii('P'), from_ascii('S'), from_ascii('A'), from_ascii('y'), from_ascii('n'), from_ascii('L'),
+        from_ascii('1'), from_ascii('3'), from_ascii('5'), from_ascii('6'),
+    };
+    fuzzpc::press_keys(in, keys, 60);
+
+    const fuzzpc::fs::path volume = pc.dir('L');
+    std::error_code ec;
+    fuzzpc::fs::remove_all(volume, ec);
+    fuzzpc::fs::create_directories(volume, ec);
+    static const char* const kYears[] = {"MAG1988", "MAG1989", "mag1985", "MAG2001", "MAG1", "MAG19", "MAG1900",
+                                         "MAG1999x", "MAG2999", "MAG1989.BIN"};
+    static const char* const kStations[] = {"BOU", "FRD", "bou", "BSL", "XYZ", "BO", "BOUX"};
+    const int years = in.ConsumeIntegralInRange<int>(0, 12);
+    for (int y = 0; y < years && in.remaining_bytes() > 0; ++y) {
+        const fuzzpc::fs::path year_dir = volume / name_from(in, kYears, std::size(kYears));
+        if (in.ConsumeIntegralInRange<int>(0, 7) == 0) {
+            fuzzpc::write_host_file(year_dir, nullptr, 0);   // a file where a directory belongs
+            continue;
+        }
+        fuzzpc::fs::create_directories(year_dir, ec);
+        const int stations = in.ConsumeIntegralInRange<int>(0, 3);
+        for (int s = 0; s < stations; ++s) {
+            const std::string station = name_from(in, kStations, std::size(kStations));
+            const fuzzpc::fs::path dir = year_dir / station;
+            fuzzpc::fs::create_directories(dir, ec);
+            // The generator's 1988 or 1989 files, under the names of the
+            // directory's year and station, as far as that makes names.
+            const int year = in.ConsumeBool() ? 1988 : 1989;
+            const int month = in.ConsumeIntegralInRange<int>(1, 12);
+            const std::string stem = station + year_dir.filename().string().substr(std::min<size_t>(5, year_dir.filename().string().size()));
+            static const char* const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                                  "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+            fuzzpc::place_damaged_month(in, year, month, dir / (stem.substr(0, 5) + kMonths[month - 1] + ".bin"));
+            if (in.ConsumeBool()) {
+                const std::vector<uint8_t> k = in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange<size_t>(0, 400));
+                fuzzpc::write_host_file(dir / (stem.substr(0, 5) + "K.dka"), k);
+            }
+        }
+    }
+    fuzzpc::run_guarded([&] { tellux::tellux_main(machine); });
+    return 0;
+}
