@@ -33,6 +33,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         from_ascii('P'), from_ascii('S'), from_ascii('A'), from_ascii('y'), from_ascii('n'), from_ascii('L'),
         from_ascii('1'), from_ascii('3'), from_ascii('5'), from_ascii('6'),
     };
+    // Most runs choose a year, a range, BOU and a mode and execute it, as a
+    // user would, before the fuzzer's own keys: so the modules are reached.
+    if (in.ConsumeIntegralInRange<int>(0, 3) > 0) {
+        auto& front = pc.front();
+        // The first key answers the start-up notice of a PC without graphics.
+        for (uint16_t k : {kEnter, from_ascii('Y'), kEnter, from_ascii('D'), kEnter, kEnter, kEnter, from_ascii('O'), kEnter,
+                           from_ascii('M')})
+            front.press(k);
+        for (int i = in.ConsumeIntegralInRange<int>(0, 5); i > 0; --i) front.press(kDown);
+        front.press(kEnter);
+        // A plot mode chosen without graphics shows a notice first.
+        if (!pc.front().graphics) front.press(kEnter);
+        front.press(from_ascii('E'));
+    }
     fuzzpc::press_keys(in, keys, 60);
 
     const fuzzpc::fs::path volume = pc.dir('L');
