@@ -72,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             // The generator's 1988 or 1989 files, under the names of the
             // directory's year and station, as far as that makes names.
             const int year = in.ConsumeBool() ? 1988 : 1989;
-            const int month = in.ConsumeIntegralInRange<int>(1, 12);
+            // January mostly: the month the date-range box offers first.
+            const int month = in.ConsumeBool() ? 1 : in.ConsumeIntegralInRange<int>(1, 12);
             const std::string stem = station + year_dir.filename().string().substr(std::min<size_t>(5, year_dir.filename().string().size()));
             static const char* const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                                   "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
