@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "core/fatal_exit.h"
 #include "data/readers.h"
@@ -42,6 +43,13 @@ struct RangeData {
     const int32_t* hourly;
     const int32_t* daily;
     int base;   // slot of the first day within each start-month element block
+    std::vector<int32_t> damaged;   // days whose records were damaged: no values
+
+    bool is_damaged(int32_t d) const {
+        for (int32_t day : damaged)
+            if (day == d) return true;
+        return false;
+    }
 
     int32_t hour(const Selection& s, int32_t d, int e, int h) const {
         if (d <= s.end_of_file) return hourly[e * kMonthElementSlots + base + (d - s.start) * 24 + h];
@@ -134,6 +142,10 @@ void show_day(Tellux& t, const RangeData& r, int32_t d, int missing) {
     con.clear();
     con.set_foreground(t.wind.fgborder);
     con.printf("   %s day %ld", long_date(t, d).c_str(), day_of_year(t, d));
+    if (r.is_damaged(d)) {
+        con.set_foreground(t.wind.errorcolor);
+        con.print("   DAMAGED RECORD - NO VALUES");
+    }
 
     con.set_window(1, 7, 80, t.screen_rows - 2);
     for (int e = 0; e < 4; ++e) {
@@ -198,14 +210,20 @@ bool output_range(Tellux& t, const RangeData& r, bool to_file) {
     bool home = false;
     bool aborted = false;
     std::string through = " No Record Written";   // the dialog's text until a day is in the file
-    for (int32_t d = t.sel.start; d <= t.sel.end && !aborted; ++d) {
+    // A damaged record's day has no values to give: it is left out, and the
+    // pages are counted over the days given.
+    std::vector<int32_t> days;
+    for (int32_t d = t.sel.start; d <= t.sel.end; ++d)
+        if (!r.is_damaged(d)) days.push_back(d);
+    for (size_t i = 0; i < days.size() && !aborted; ++i) {
+        const int32_t d = days[i];
         const DayText day = format_day(t, r, d, to_file);
         if (to_file) {
             if (!save_day(t, day.joined(), through, &home)) break;
             through = long_date(t, d);
             continue;
         }
-        if (d == t.sel.start) print_page_frame(t, -1);
+        if (i == 0) print_page_frame(t, -1);
         prn->puts(day.head.c_str());
         for (int e = 0; e < 4 && !aborted; ++e) {
             prn->puts(day.label[e].c_str());
@@ -217,7 +235,7 @@ bool output_range(Tellux& t, const RangeData& r, bool to_file) {
                 prn->puts(day.hours[e][line].c_str());
             }
         }
-        if (!aborted && (d - t.sel.start + 1) % 3 == 0 && d < t.sel.end) {
+        if (!aborted && (i + 1) % 3 == 0 && i + 1 < days.size()) {
             print_page_frame(t, 1440);
             print_page_frame(t, -1);
         }
@@ -229,7 +247,7 @@ bool output_range(Tellux& t, const RangeData& r, bool to_file) {
             t.reports.out_handle = -1;
         }
     } else {
-        if (!aborted) print_page_frame(t, 1440);
+        if (!aborted && !days.empty()) print_page_frame(t, 1440);
         prn->flush();
     }
     return home;
@@ -249,7 +267,14 @@ int run_mean_hourly_text(Tellux& t) {
         flush_keys(t);
         cursor_visible(t, 1);
         const int missing = missing_value_colour(t);
-        const RangeData range{hourly.get(), daily, read_hourly_range(t, 0, daily, hourly.get())};
+        RangeData range{hourly.get(), daily, read_hourly_range(t, 0, daily, hourly.get()), {}};
+        for (const DamagedRecord& r : t.data.damaged) range.damaged.push_back(r.day);
+        show_damaged_records(t,
+                             range.damaged.size() == 1 ? "This day is shown without values and is\r\n"
+                                                         "left out of printouts and saved files."
+                                                       : "These days are shown without values and\r\n"
+                                                         "are left out of printouts and saved files.",
+                             DamageAnswer::any_key, 9);
         draw_text_key_bars(t, 5);
         draw_titles(t);
 

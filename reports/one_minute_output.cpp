@@ -193,6 +193,11 @@ int print_minute_range(Tellux& t, int element_choice, int box_type, DayRecord& b
         const int32_t day = read_day(t, 1, flag, buffer);
         flag = 1;
         end_read = day == t.sel.end;
+        // A damaged record has no values of its day: the day is left out.
+        if (!t.data.damaged.empty()) {
+            show_damaged_records(t, "The day is left out of the printout.", DamageAnswer::any_key, 23);
+            continue;
+        }
         const std::string heading = minute_day_heading(t, buffer.day_code());
         show_output_control(t, box_type, heading.c_str());
 
@@ -273,6 +278,10 @@ int save_minute_range(Tellux& t, int element_choice, DayRecord& buffer) {
         const int32_t day = read_day(t, 1, flag, buffer);
         flag = 1;
         end_read = day == t.sel.end;
+        if (!t.data.damaged.empty()) {
+            show_damaged_records(t, "The day is left out of the saved file.", DamageAnswer::any_key, 20);
+            continue;
+        }
         const std::string heading = minute_day_heading(t, buffer.day_code());
         show_output_control(t, 2, heading.c_str());
 

@@ -89,6 +89,7 @@ private:
     enum class Step { stay, next_element, same_day, next_day, home, restart };
 
     void read_this_day();
+    int32_t read_shown_day(int direction);
     void build_title(bool blank_before_date);
     void write_title_row();
     void clear_body();
@@ -164,9 +165,16 @@ int OneMinuteText::run() {
 // Day loop step 1: the day after (or before) the one shown; on the last day
 // a step forwards keeps it.
 void OneMinuteText::read_this_day() {
-    if (current_ != t_.sel.end || r_.minute_direction < 0)
-        current_ = read_day(t_, r_.minute_direction, r_.minute_read_flag, *day_);
+    if (current_ != t_.sel.end || r_.minute_direction < 0) current_ = read_shown_day(r_.minute_direction);
     r_.minute_read_flag = 1;
+}
+
+// A day read to be shown; a damaged record is shown without values, and
+// the user is told which file and day it is.
+int32_t OneMinuteText::read_shown_day(int direction) {
+    const int32_t day = read_day(t_, direction, r_.minute_read_flag, *day_);
+    show_damaged_records(t_, "The day is shown without values.", DamageAnswer::any_key, 23);
+    return day;
 }
 
 // The day heading; a day reached backwards has no blank before its date.
@@ -327,12 +335,12 @@ OneMinuteText::Step OneMinuteText::previous_page() {
     element_ = shown_ - 1;
     if (current_ == t_.sel.end_of_file + 1) {
         step_back_into_start_month();
-        current_ = read_day(t_, 1, r_.minute_read_flag, *day_);
+        current_ = read_shown_day(1);
         build_title(false);
         write_title_row();
         clear_body();
     } else {
-        current_ = read_day(t_, -2, r_.minute_read_flag, *day_);
+        current_ = read_shown_day(-2);
         build_title(false);
         write_title_row();
         back_to_page();

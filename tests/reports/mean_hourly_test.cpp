@@ -440,4 +440,56 @@ TEST(MeanHourlyText, AWriteThatFailsAfterTheSpaceTestKeepsOnlyWholeDays) {
     }
 }
 
+// 1 February's record holds the day code of 4 February: the module says so
+// when it starts, shows the day without values, and prints and saves the
+// other days only, none of them under another day's date.
+TEST(MeanHourlyText, ADamagedDayIsNamedShownWithoutValuesAndLeftOut) {
+    auto damage = [](Module& m) {
+        std::fstream f(m.pc.dir('L') / "MAG1989" / "BOU" / "BOU89FEB.bin", std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(4);
+        const char code[4] = {char(1989035 & 0xFF), char((1989035 >> 8) & 0xFF), char((1989035 >> 16) & 0xFF), 0};
+        f.write(code, 4);
+    };
+    const std::string first_three = day_text(kFirst, true) + day_text(kFirst + 1, true) + day_text(kLast, true);
+    {
+        Module m;
+        damage(m);
+        std::string popup;
+        m.front.on_present = [&](pc::Machine& mm) {
+            const std::string screen = pc::screen_dump(mm);
+            if (popup.empty() && screen.find("DAMAGED DAY RECORD") != std::string::npos) popup = screen;
+        };
+        m.keys({key::kEnter, key::kRight, key::kRight});   // the pop-up, then on to 1 February
+        ASSERT_FALSE(m.run());
+        for (const char* text : {"L:\\mag1989\\BOU\\BOU89FEB.bin", "FEBRUARY 01, 1989 (day 32):",
+                                 "its day code reads 1989035.", "This day is shown without values and is"})
+            EXPECT_NE(popup.find(text), std::string::npos) << text << "\n" << popup;
+        EXPECT_EQ(m.row(6), padded("   FEBRUARY 01, 1989 day 32   DAMAGED RECORD - NO VALUES"));
+        EXPECT_EQ(m.attr(30, 6), 14 + 16 * 1);
+        EXPECT_EQ(m.text(1, 7, 73), fmt("      %-41s Mean Daily Value =%7ld", kLabels[0], 999999L));
+        EXPECT_EQ(m.text(1, 8, 73), "          Hour 00" + std::string() + [] {
+            std::string v;
+            for (int i = 0; i < 8; ++i) v += " 999999";
+            return v;
+        }());
+    }
+    {
+        Module m;
+        damage(m);
+        m.keys({key::kEnter, ch('s'), key::kEnter, key::kEsc});
+        ASSERT_TRUE(m.run());
+        EXPECT_EQ(m.file('C', "BOU8901A.mva"), first_three);
+    }
+    {
+        Module m;
+        damage(m);
+        m.keys({key::kEnter, ch('p')});
+        m.front.press(key::kEsc, 1000000);   // typed after the printout, not during it
+        ASSERT_TRUE(m.run());
+        const std::string printed(m.pc.printer.bytes.begin(), m.pc.printer.bytes.end());
+        EXPECT_EQ(printed, kHeader[0] + day_text(kFirst, false) + day_text(kFirst + 1, false) + day_text(kLast, false) +
+                               kFooter[0]);
+    }
+}
+
 } // namespace

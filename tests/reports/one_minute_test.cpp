@@ -120,6 +120,33 @@ std::string expected_print(const Volume& v, int doy, int e, bool laser) {
     return out + footer(laser);
 }
 
+// 1 February's record holds the code of 1 January: the save names the file
+// and the day and leaves the day out; no day stands under another's date.
+TEST(OneMinuteSave, ADamagedDayIsNamedAndLeftOut) {
+    Volume v;
+    rangetest::write_month(v.pc.dir('L'), FEB, [](tellux::DayRecord& d) {
+        if (d.day_code() == 1989032) d.w[tellux::word::day_code] = 1989001;
+    });
+    tellux::Tellux& t = v.t();
+    rangetest::set_range(t, JAN, 30, FEB, 2);
+    std::string popup;
+    v.pc.front.on_present = [&](const pc::Machine& m) {
+        const std::string screen = pc::screen_dump(m);
+        if (popup.empty() && screen.find("DAMAGED DAY RECORD") != std::string::npos) popup = screen;
+    };
+    v.press_on_read({key::kEnter, key::kEnter});   // the generated name, the pop-up
+    tellux::DayRecord day;
+    int result = -9;
+    ASSERT_TRUE(v.call([&] { result = tellux::save_minute_range(t, 0, day); }));
+    EXPECT_EQ(result, 0);
+    for (const char* text : {"L:\\mag1989\\BOU\\BOU89FEB.bin", "FEBRUARY 01, 1989 (day 32):",
+                             "its day code reads 1989001.", "The day is left out of the saved file."})
+        EXPECT_NE(popup.find(text), std::string::npos) << text << "\n" << popup;
+    const std::string raw =
+        expected_day(v, 30, {0, 1, 2, 3}) + expected_day(v, 31, {0, 1, 2, 3}) + expected_day(v, 33, {0, 1, 2, 3});
+    EXPECT_EQ(v.read_file('C', "BOU8901A.oma"), dos_text(raw));
+}
+
 TEST(OneMinuteSave, TwoDaysAcrossTheMonthsByteForByte) {
     Volume v;
     tellux::Tellux& t = v.t();
