@@ -21,7 +21,6 @@ class MinuteRig {
 public:
     MinuteRig() {
         benchrange::choose_longest_range(run_);
-        run_.pc.front.idle_poll_limit = int64_t(1) << 60; // the printout looks at the keyboard millions of times
     }
     Tellux& t() { return run_.t(); }
     pc::TestPc& pc() { return run_.pc; }

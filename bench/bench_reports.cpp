@@ -16,7 +16,6 @@ class Rig {
 public:
     Rig() {
         benchrange::choose_longest_range(run_);
-        run_.pc.front.idle_poll_limit = int64_t(1) << 60;
     }
     Tellux& t() { return run_.t(); }
     pc::TestPc& pc() { return run_.pc; }

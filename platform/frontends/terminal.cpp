@@ -171,6 +171,8 @@ struct TerminalFrontEnd::Impl {
     const char* cursor_reset_cap = nullptr;   // Se
     bool style_pending = false;               // a new cursor style to send after the update
     bool xterm_modes = false;                 // the ESC-prefix modes were switched on
+    int asked_rows = 0, asked_columns = 0;    // the window size last asked for
+    int original_rows = 0, original_columns = 0; // the size before the first ask
     bool signals_installed = false;
     SavedHandlers saved{};
 
@@ -260,6 +262,60 @@ struct TerminalFrontEnd::Impl {
                            std::to_string(LINES) + ". Please enlarge it.";
         if (rows_needed > 25) text += " Or press ESC to go back.";
         show_lines(wrap(text));
+    }
+
+    // The terminal's size now, as the kernel has it (after a SIGWINCH).
+    bool follow_window_size() {
+        winsize ws{};
+        if (ioctl(fileno(options.out), TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return false;
+        if (ws.ws_row == LINES && ws.ws_col == COLS) return false;
+        resize_term(ws.ws_row, ws.ws_col);
+        return true;
+    }
+
+    // Asks an xterm to make its window big enough for rows x 80 (never
+    // smaller in either direction), once for each size, and waits a little
+    // for it: a terminal that ignores the request costs that short wait
+    // once; one that grows later is followed as any resize is. True when
+    // the terminal has the size now.
+    bool ask_to_grow(int rows) {
+        if (!options.ask_to_grow || !xterm_modes) return false;
+        const int want_rows = std::max(LINES, rows), want_columns = std::max(COLS, TextScreen::kColumns);
+        if (want_rows == asked_rows && want_columns == asked_columns) return false;
+        if (asked_rows == 0) {
+            original_rows = LINES;
+            original_columns = COLS;
+            if (signals_installed) { // a handler gives the size back too
+                char back[32];
+                std::snprintf(back, sizeof back, "\033[8;%d;%dt", original_rows, original_columns);
+                append_reset(back);
+            }
+        }
+        asked_rows = want_rows;
+        asked_columns = want_columns;
+        std::fprintf(options.out, "\033[8;%d;%dt", want_rows, want_columns);
+        std::fflush(options.out);
+        for (int waited = 0; waited < options.grow_wait_ms; waited += 10) {
+            if (signals_installed && g_winch) g_winch = 0;
+            follow_window_size();
+            if (LINES >= rows && COLS >= TextScreen::kColumns) return true;
+            pollfd fd{g_wake_pipe[0], POLLIN, 0};
+            if (poll(&fd, signals_installed && g_wake_pipe[0] >= 0 ? 1 : 0, 10) > 0) {
+                char buf[64];
+                while (read(g_wake_pipe[0], buf, sizeof buf) > 0) {
+                }
+            }
+        }
+        return false;
+    }
+
+    // At the end: the old size again, unless the user has changed it since.
+    void give_size_back() {
+        if (asked_rows == 0) return;
+        if (LINES != asked_rows || COLS != asked_columns) return;
+        if (asked_rows == original_rows && asked_columns == original_columns) return;
+        std::fprintf(options.out, "\033[8;%d;%dt", original_rows, original_columns);
+        std::fflush(options.out);
     }
 
     void set_cursor(const TextScreen& text) {
@@ -439,6 +495,7 @@ void TerminalFrontEnd::restore() {
     std::fflush(s.options.out);
     curs_set(1);
     endwin();
+    s.give_size_back();
     s.remove_signals();
 }
 
@@ -469,6 +526,11 @@ void TerminalFrontEnd::present(const Machine& m) {
 
     const TextScreen& text = m.text;
     const int rows = text.rows();
+    if ((LINES < rows || COLS < TextScreen::kColumns) && s.ask_to_grow(rows)) {
+        clearok(curscr, TRUE);
+        werase(stdscr);
+        s.shadow_valid = false;
+    }
     if (LINES < rows || COLS < TextScreen::kColumns) {
         s.show_size_notice(rows);
         notice_shown_ = true;
@@ -564,9 +626,15 @@ void TerminalFrontEnd::bell() {
     beep();
 }
 
+int TerminalFrontEnd::asked_rows() const { return impl_->asked_rows; }
+int TerminalFrontEnd::asked_columns() const { return impl_->asked_columns; }
+
 std::unique_ptr<FrontEnd> make_terminal_front_end(const std::string& program_name) {
     TerminalOptions options;
     options.program_name = program_name;
+    // Inside tmux or screen the request would reach (or be dropped by) the
+    // multiplexer, whose window sizes are its own business.
+    options.ask_to_grow = !std::getenv("TMUX") && !std::getenv("STY");
     return std::make_unique<TerminalFrontEnd>(options);
 }
 

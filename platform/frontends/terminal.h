@@ -18,6 +18,12 @@ struct TerminalOptions {
     int rows = 0, columns = 0;    // a fixed size instead of the terminal's (benchmarks, tests)
     bool handle_signals = true;   // restore the terminal on signals, follow SIGWINCH
     std::string program_name = "TELLUX";   // named in the size notice
+    // A terminal of the xterm family too small for the screen is asked to
+    // grow its window (the window operation CSI 8 ; rows ; columns t) and
+    // gets its old size back at the end. make_terminal_front_end leaves it
+    // off inside tmux and screen, whose windows are not the terminal's.
+    bool ask_to_grow = false;
+    int grow_wait_ms = 250;       // how long the answer (SIGWINCH) is waited for, once a size
 };
 
 class TerminalFrontEnd : public FrontEnd {
@@ -40,6 +46,9 @@ public:
     bool showing_notice() const { return notice_shown_; }
     // Gives the terminal a new size (what SIGWINCH does); redraws everything.
     void resize(int rows, int columns);
+    // The size the terminal was asked to take (0 x 0: never asked).
+    int asked_rows() const;
+    int asked_columns() const;
 
 private:
     struct Impl;

@@ -155,27 +155,48 @@ std::vector<uint16_t> decode_batch(const std::vector<Input>& batch) {
     return words;
 }
 
+// Sequences of xterm, rxvt, screen/tmux and the Linux console for the PC's
+// keys. The terminal teaches curses those its terminfo entry lacks; a
+// headless script is decoded with them directly.
+constexpr KeySequence kKeySequences[] = {
+    {"\033[A", KEY_UP},     {"\033[B", KEY_DOWN},   {"\033[C", KEY_RIGHT},  {"\033[D", KEY_LEFT},
+    {"\033OA", KEY_UP},     {"\033OB", KEY_DOWN},   {"\033OC", KEY_RIGHT},  {"\033OD", KEY_LEFT},
+    {"\033[H", KEY_HOME},   {"\033[F", KEY_END},    {"\033OH", KEY_HOME},   {"\033OF", KEY_END},
+    {"\033[1~", KEY_HOME},  {"\033[4~", KEY_END},   {"\033[7~", KEY_HOME},  {"\033[8~", KEY_END},
+    {"\033[2~", KEY_IC},    {"\033[3~", KEY_DC},    {"\033[5~", KEY_PPAGE}, {"\033[6~", KEY_NPAGE},
+    {"\033OP", KEY_F(1)},   {"\033OQ", KEY_F(2)},   {"\033OR", KEY_F(3)},   {"\033OS", KEY_F(4)},
+    {"\033[11~", KEY_F(1)}, {"\033[12~", KEY_F(2)}, {"\033[13~", KEY_F(3)}, {"\033[14~", KEY_F(4)},
+    {"\033[15~", KEY_F(5)}, {"\033[17~", KEY_F(6)}, {"\033[18~", KEY_F(7)}, {"\033[19~", KEY_F(8)},
+    {"\033[20~", KEY_F(9)}, {"\033[21~", KEY_F(10)}, {"\033[23~", KEY_F(11)}, {"\033[24~", KEY_F(12)},
+    {"\033[[A", KEY_F(1)},  {"\033[[B", KEY_F(2)},  {"\033[[C", KEY_F(3)},  {"\033[[D", KEY_F(4)},
+    {"\033[[E", KEY_F(5)},  {"\033OM", KEY_ENTER},  {"\033[Z", KEY_BTAB},
+};
+
+std::span<const KeySequence> key_sequences() { return kKeySequences; }
+
+uint16_t modified_key_word(int key_code, int modifier) {
+    const int mod = modifier - 1;   // xterm: 1 + (1 shift, 2 alt, 4 ctrl)
+    if (mod < 0 || mod > 7) return 0;
+    if (key_code >= KEY_F(1) && key_code <= KEY_F(12)) {
+        const int n = key_code - KEY_F0;
+        if (mod & 4) return function_key_word(n + 24);
+        if (mod & 2) return function_key_word(n + 48);
+        if (mod & 1) return function_key_word(n + 12);
+        return function_key_word(n);
+    }
+    const uint16_t plain = key_code_word(key_code);
+    for (const ModifiedKey& k : kModified) {
+        if (k.plain != plain) continue;
+        if (mod & 4) return k.ctrl;
+        if (mod & 2) return k.alt;
+        return k.plain;
+    }
+    return mod == 0 ? plain : 0;
+}
+
 void define_extra_keys() {
-    // Sequences of xterm, rxvt, screen/tmux and the Linux console, in case the
-    // terminal claims a type whose entry lacks them.
-    static const struct {
-        const char* seq;
-        int code;
-    } kExtra[] = {
-        {"\033[A", KEY_UP},     {"\033[B", KEY_DOWN},   {"\033[C", KEY_RIGHT},  {"\033[D", KEY_LEFT},
-        {"\033OA", KEY_UP},     {"\033OB", KEY_DOWN},   {"\033OC", KEY_RIGHT},  {"\033OD", KEY_LEFT},
-        {"\033[H", KEY_HOME},   {"\033[F", KEY_END},    {"\033OH", KEY_HOME},   {"\033OF", KEY_END},
-        {"\033[1~", KEY_HOME},  {"\033[4~", KEY_END},   {"\033[7~", KEY_HOME},  {"\033[8~", KEY_END},
-        {"\033[2~", KEY_IC},    {"\033[3~", KEY_DC},    {"\033[5~", KEY_PPAGE}, {"\033[6~", KEY_NPAGE},
-        {"\033OP", KEY_F(1)},   {"\033OQ", KEY_F(2)},   {"\033OR", KEY_F(3)},   {"\033OS", KEY_F(4)},
-        {"\033[11~", KEY_F(1)}, {"\033[12~", KEY_F(2)}, {"\033[13~", KEY_F(3)}, {"\033[14~", KEY_F(4)},
-        {"\033[15~", KEY_F(5)}, {"\033[17~", KEY_F(6)}, {"\033[18~", KEY_F(7)}, {"\033[19~", KEY_F(8)},
-        {"\033[20~", KEY_F(9)}, {"\033[21~", KEY_F(10)}, {"\033[23~", KEY_F(11)}, {"\033[24~", KEY_F(12)},
-        {"\033[[A", KEY_F(1)},  {"\033[[B", KEY_F(2)},  {"\033[[C", KEY_F(3)},  {"\033[[D", KEY_F(4)},
-        {"\033[[E", KEY_F(5)},  {"\033OM", KEY_ENTER},  {"\033[Z", KEY_BTAB},
-    };
-    for (const auto& e : kExtra)
-        if (key_defined(e.seq) == 0) define_key(e.seq, e.code);
+    for (const KeySequence& e : kKeySequences)
+        if (key_defined(e.bytes) == 0) define_key(e.bytes, e.code);
 }
 
 } // namespace pc::term

@@ -4,6 +4,7 @@
 // without a terminal.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "pc/keyboard.h"
@@ -38,6 +39,20 @@ uint16_t key_code_word(int key_code);
 // code page 437 with scan code 0 (as ALT+keypad entry gave them); 0 for a
 // character outside code page 437.
 uint16_t char_word(int ch);
+
+// A byte sequence a terminal sends for a key, and the curses key code it stands for.
+struct KeySequence {
+    const char* bytes;
+    int code;
+};
+// The sequences of xterm, rxvt, screen/tmux and the Linux console for the
+// PC's cursor, editing and function keys (unmodified).
+std::span<const KeySequence> key_sequences();
+
+// The key word of a key code with an xterm modifier parameter (the 5 of
+// "ESC [ 1 ; 5 A": 1 + 1 shift + 2 alt + 4 ctrl); 0 when the PC has no
+// such key.
+uint16_t modified_key_word(int key_code, int modifier);
 
 // Teaches the current curses screen the sequences some terminals send that
 // their terminfo entry does not list (rxvt Home/End, the Linux console's F1-F5,

@@ -4,12 +4,17 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "../frontends/script_keys.h"
 #include "pc/cp437.h"
 
 namespace pc {
 
 void HeadlessFrontEnd::type(const std::string& text) {
     for (char c : text) press(key::from_ascii(uint8_t(c)));
+}
+
+void HeadlessFrontEnd::type_script(std::string_view bytes) {
+    for (uint16_t word : term::decode_script(bytes)) press(word);
 }
 
 void HeadlessFrontEnd::present(const Machine& m) {
@@ -24,7 +29,7 @@ void HeadlessFrontEnd::present(const Machine& m) {
 void HeadlessFrontEnd::pump_input(Machine& m, bool wait) {
     if (end_signal && *end_signal) throw ProgramEnd{ProgramEnd::Why::signal};
     if (script.empty()) {
-        if (!wait && ++idle_polls < idle_poll_limit) return;
+        if (!wait && (idle_poll_limit == 0 || ++idle_polls < idle_poll_limit)) return;
         script_done = true;
         throw ProgramEnd{ProgramEnd::Why::script_done};
     }

@@ -69,13 +69,13 @@ int run_program(const std::function<void(Machine&)>& program_main) {
     if (config.display == "headless") {
         auto headless = std::make_unique<HeadlessFrontEnd>();
         // A scripted run: standard input holds the keys, typed as on a
-        // terminal ("\r" ENTER, ESC, ESC+letter ALT). Each key is taken
-        // when the program looks at the keyboard, and the run ends when
-        // they are used up.
+        // terminal (term::decode_script). Each key is taken when the
+        // program looks at the keyboard, and the run ends when the program
+        // waits for a key and there is none left.
         if (!isatty(STDIN_FILENO)) {
-            std::vector<term::Input> typed;
-            for (int c; (c = std::getchar()) != EOF;) typed.push_back(term::chr(c));
-            for (uint16_t word : term::decode_batch(typed)) headless->press(word);
+            std::string typed;
+            for (int c; (c = std::getchar()) != EOF;) typed += char(c);
+            headless->type_script(typed);
         }
         headless->end_signal = &g_headless_end;
         front = std::move(headless);

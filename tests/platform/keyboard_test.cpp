@@ -91,15 +91,23 @@ TEST(HeadlessKeyboard, RunEndsWhenTheProgramEndsOrTheScriptRunsOut) {
     EXPECT_EQ(seen, "qa");
 }
 
-TEST(HeadlessKeyboard, EndlessPollingOfAnEmptyScriptEndsTheRun) {
+TEST(HeadlessKeyboard, LooksAtAnEmptyScriptNeverEndTheRunAWaitForAKeyDoes) {
+    // A long printout looks at the keyboard millions of times after the
+    // script's last key; only the wait for a key after it ends the run.
     TestPc pc;
-    pc.front.idle_poll_limit = 50;
     pc.front.press('a', 10);
-    auto busy_wait = [](Machine& m) {
-        for (;;) m.keyboard.key_waiting() && m.keyboard.read();
+    constexpr uint64_t kLooks = 3'000'000;
+    uint64_t looks = 0;
+    auto long_work = [&](Machine& m) {
+        while (looks < kLooks) {
+            ++looks;
+            if (m.keyboard.key_waiting()) m.keyboard.read();
+        }
+        m.keyboard.read();
     };
-    EXPECT_EQ(pc.run(busy_wait), ProgramEnd::Why::script_done);
-    EXPECT_EQ(pc.machine().keyboard.polls, 10u + 1 + 1 + 50);
+    EXPECT_EQ(pc.run(long_work), ProgramEnd::Why::script_done);
+    EXPECT_EQ(looks, kLooks);
+    EXPECT_TRUE(pc.front.script_done);
 }
 
 TEST(HeadlessKeyboard, FlushDropsOnlyDeliveredKeys) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "../../platform/frontends/terminal.h"
 #include "pc/machine.h"
@@ -92,6 +93,96 @@ TEST_F(TerminalOnPipe, CtrlCEndsTheProgramAsCtrlBreak) {
         FAIL() << "Ctrl-C did not end the program";
     } catch (const pc::ProgramEnd& end) {
         EXPECT_EQ(end.why, pc::ProgramEnd::Why::break_key);
+    }
+}
+
+// An xterm too small for the screen is asked to grow (CSI 8 ; rows ;
+// columns t), once a size, and gets its old size back at the end; the
+// notice stays while it has not grown. Multiplexers and other terminals
+// are never asked.
+class TerminalAskedToGrow : public ::testing::Test {
+protected:
+    std::unique_ptr<pc::TerminalFrontEnd> make(const std::string& term_type, bool ask) {
+        out_ = std::tmpfile();
+        in_ = std::tmpfile();
+        pc::TerminalOptions options;
+        options.in = in_;
+        options.out = out_;
+        options.term_type = term_type;
+        options.rows = 24;
+        options.columns = 80;
+        options.handle_signals = false;
+        options.ask_to_grow = ask;
+        options.grow_wait_ms = 0;   // the resize is made by the test
+        return std::make_unique<pc::TerminalFrontEnd>(options);
+    }
+    void TearDown() override {
+        if (in_) std::fclose(in_);
+        if (out_) std::fclose(out_);
+    }
+    std::string sent() {
+        std::fflush(out_);
+        std::string all;
+        std::rewind(out_);
+        for (int c; (c = std::fgetc(out_)) != EOF;) all += char(c);
+        return all;
+    }
+    static size_t count(const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    }
+    std::FILE* in_ = nullptr;
+    std::FILE* out_ = nullptr;
+    pc::Config config_;
+    pc::VirtualClock clock_;
+    pc::MemoryPrinterSink printer_;
+};
+
+TEST_F(TerminalAskedToGrow, AnXtermGrowsAndGetsItsSizeBack) {
+    auto front = make("xterm-256color", true);
+    pc::Machine m(config_, *front, clock_, printer_);
+    front->present(m);
+    front->present(m);
+    EXPECT_EQ(count(sent(), "\033[8;25;80t"), 1u);   // asked once, not at every present
+    EXPECT_TRUE(front->showing_notice());            // it has not grown (yet)
+    front->resize(25, 80);                           // it grows: SIGWINCH
+    front->present(m);
+    EXPECT_FALSE(front->showing_notice());
+    // The flow diagram's 43 lines: asked again, for the taller size.
+    m.set_video_mode(pc::kModeText4350);
+    front->present(m);
+    EXPECT_EQ(count(sent(), "\033[8;43;80t"), 1u);
+    front->resize(43, 80);
+    front->restore();
+    EXPECT_NE(sent().rfind("\033[8;24;80t"), std::string::npos);   // the old size
+}
+
+TEST_F(TerminalAskedToGrow, ASizeTheUserChoseLaterIsKept) {
+    auto front = make("xterm", true);
+    pc::Machine m(config_, *front, clock_, printer_);
+    front->present(m);
+    front->resize(30, 100);   // not the size asked for: the user's own
+    front->present(m);
+    front->restore();
+    EXPECT_EQ(sent().find("\033[8;24;80t"), std::string::npos);
+}
+
+TEST_F(TerminalAskedToGrow, OtherTerminalsAndMultiplexersAreNotAsked) {
+    for (const auto& [type, ask] : {std::pair{"screen", true}, {"linux", true},
+                                    {"xterm-256color", false}}) {
+        auto front = make(type, ask);
+        {
+            pc::Machine m(config_, *front, clock_, printer_);
+            front->present(m);
+            EXPECT_TRUE(front->showing_notice()) << type;
+            front->restore();
+        }
+        EXPECT_EQ(sent().find("\033[8;"), std::string::npos) << type;
+        front.reset();
+        std::fclose(in_);
+        std::fclose(out_);
+        in_ = out_ = nullptr;
     }
 }
 

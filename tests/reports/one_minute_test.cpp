@@ -217,6 +217,29 @@ TEST(OneMinutePrint, AfterPgUpPrintsTheWholeRangeAndShowsTheDayAgain) {
                             std::string(80 - 42 - 31, ' '));
 }
 
+TEST(OneMinutePrint, ALongHeadlessPrintoutRunsToItsEndAfterTheLastKey) {
+    // Twelve days of all four elements look at the keyboard more than a
+    // million times after "P", the script's last key: the printout still
+    // ends whole, and the run ends at the page's wait for the next key.
+    Volume v;
+    tellux::Tellux& t = v.t();
+    rangetest::set_range(t, JAN, 20, JAN, 31);
+    t.reports.element_choice = 0;
+    v.press(telluxtest::ch('P'));
+    ASSERT_FALSE(v.call([&] {
+        tellux::open_range_files(t);
+        tellux::run_one_minute_text(t);
+    }));
+    EXPECT_TRUE(v.script_done());
+    EXPECT_GT(v.machine().keyboard.polls, 1'000'000u);
+    const std::string printed = v.pc.printer_text();
+    EXPECT_NE(printed.find(v.heading(31) + "  Total Intensity in 0.1 nT"), std::string::npos);
+    EXPECT_EQ(printed.find("USER SELECTED ABORT"), std::string::npos);
+    const std::string end = footer(false);
+    const std::string tail = rangetest::without_print_times(printed.substr(printed.size() - 200));
+    EXPECT_EQ(tail.substr(tail.size() - end.size()), end);
+}
+
 // Keys on the page of 30 January - 2 February: what the title row and the
 // first body row show afterwards.
 TEST(OneMinutePages, PagingThroughElementsDaysAndTheMonthBoundary) {

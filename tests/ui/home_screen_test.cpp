@@ -132,6 +132,32 @@ TEST(HomeScreen, FullSelectionExecutes) {
     EXPECT_EQ(h.highlighted(), 3);
 }
 
+TEST(HomeScreen, AScriptOfTerminalBytesMakesTheWholeSelection) {
+    // The selection above as a headless script types it: cursor keys in
+    // their CSI and SS3 forms, and ESC with a pause (NUL) before a letter,
+    // which leaves the observatory menu before "o" opens it again.
+    auto times = [](const std::string& s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += s;
+        return out;
+    };
+    const std::string down = "\033[B";
+    Home h;
+    using namespace std::string_literals;
+    h.pc.front.type_script("y" + times(down, 4) + "\r" +                                      // 1989
+                           "da" + times(down, 4) + "\r\033[C" + down + times("\033OB", 19) + "\r" + // JAN 05 to FEB 20
+                           "o\033\0o\r"s +                                                  // BOU
+                           "m" + times(down, 3) + "\r" +                                      // mean hourly text
+                           down + "\r");                                                      // onto EXECUTE
+    ASSERT_TRUE(h.run_home()) << h.dump();
+    EXPECT_EQ(h.result, 0);
+    EXPECT_EQ(h.mode, 5);
+    EXPECT_EQ(h.t().sel.year, 1989);
+    EXPECT_EQ(h.t().sel.start, 1989005);
+    EXPECT_EQ(h.t().sel.end, 1989051);
+    EXPECT_STREQ(h.t().sel.obs_id, "BOU");
+}
+
 TEST(HomeScreen, ArrowsWrapAndOtherKeysDoNothing) {
     Home h;
     h.press({key::kUp});

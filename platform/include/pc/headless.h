@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pc/machine.h"
@@ -26,9 +27,15 @@ public:
     void press(uint16_t word, int after_polls = 0) { script.push_back({word, after_polls}); }
     // Queue the characters of a text as their key words.
     void type(const std::string& text);
+    // Queue the keys of bytes typed as on a terminal (term::decode_script:
+    // "\033[B" Down, "\033e" ALT-E, "\033\0" a lone Esc ...).
+    void type_script(std::string_view bytes);
 
     void present(const Machine& m) override;
-    void pump_input(Machine& m, bool wait) override;  // script exhausted while waiting: ProgramEnd{script_done}
+    // The script used up while the program waits for a key ends the run
+    // (ProgramEnd{script_done}); a look at the keyboard never does, however
+    // many a long printout or save makes.
+    void pump_input(Machine& m, bool wait) override;
     void bell() override { ++bells; }
     bool has_graphics() const override { return graphics; }
     int tall_mode_rows() const override { return tall_rows; }
@@ -46,10 +53,10 @@ public:
     int bells = 0;
     int presents = 0;
     bool script_done = false;   // the run ended because the script ran out
-    // A program that only polls (never a blocking read) would wait forever
-    // once the script is out: after this many looks in a row at an empty
-    // script the run ends as if it had read.
-    int64_t idle_poll_limit = 1000000;
+    // For fuzzing harnesses, which must stop a program that only looks at
+    // the keyboard: after this many looks in a row at an empty script the
+    // run ends as if it had waited. 0 (scripted runs and tests): never.
+    int64_t idle_poll_limit = 0;
     int64_t idle_polls = 0;
 };
 
