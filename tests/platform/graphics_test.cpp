@@ -532,6 +532,19 @@ TEST(GraphicsImage, MemoryThatCannotBeHadIsReported) {
     EXPECT_TRUE(g.allocate_image(600).empty());
 }
 
+TEST(GraphicsImage, AnImageLargerThanItsBufferIsRefused) {
+    Gfx f;
+    auto& g = f.g();
+    ImageBuffer image = g.allocate_image(64);
+    ASSERT_FALSE(image.empty());
+    std::fill(image.data(), image.data() + image.size(), uint8_t(0xFF));   // claims 65536 x 65536
+    g.put_image(0, 0, image);
+    EXPECT_EQ(g.result(), GraphicsError::invalid_argument);
+    EXPECT_EQ(f.ink().right, -1);
+    g.put_image(0, 0, ImageBuffer{});   // nothing at all: nothing drawn
+    EXPECT_EQ(f.ink().right, -1);
+}
+
 // ---- Palette ----
 
 TEST(GraphicsPalette, EntriesAreSixBitEgaValues) {

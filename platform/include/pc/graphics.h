@@ -25,7 +25,8 @@
 // viewport's top-left corner; x grows to the right, y downwards. With
 // clipping on, nothing is drawn outside the viewport; with clipping off,
 // drawing still stops at the screen's edges. A rectangle's corners may be
-// given in either order; both edges are included.
+// given in either order (a viewport's must be in order); both edges are
+// included.
 //
 // Current position (CP), viewport-relative. set_viewport, clear_viewport and
 // clear_page put it at (0,0). move_to, move_rel, line_to and line_rel move
@@ -76,7 +77,8 @@
 // direction (texts()), for front ends that show a page's words as
 // characters. A clear, a bar or an image put forgets the characters whose
 // cells it touches; a new character forgets an older one on exactly its
-// cell. Pixels drawn by other means (lines, the register model) leave them.
+// cell; any mode set (the library's or the BIOS's) forgets them all. Pixels
+// drawn by other means (lines, the register model) leave them.
 #pragma once
 #include <array>
 #include <cstddef>
