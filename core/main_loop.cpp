@@ -9,6 +9,7 @@
 #include "core/preferences.h"
 #include "data/readers.h"
 #include "data/volume.h"
+#include "plots/plot_modules.h"
 #include "plots/plots.h"
 #include "reports/text_modules.h"
 #include "ui/date_range.h"

@@ -58,6 +58,8 @@ struct PlotGlobals {
     int16_t user_scale_step = 0;              // the user's step in data units per pixel; 0 none
     int16_t shown_month = 0;                  // mean-hourly page: 0 start month drawn/shown, 1 end month
     PlotState minute_plot_state;              // one-minute module (plot_kind 4)
+    int16_t minute_trace_count = 4;           // one-minute module: trace_count kept from run to run
+    int16_t minute_component = 0;             // one-minute module: the component last chosen with C (4 = all)
     PlotState hourly_plot_state;              // mean-hourly module (plot_kind 5)
 };
 

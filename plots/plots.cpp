@@ -1,6 +1,5 @@
-// The plot side as far as the text screens need it: the message about a
-// missing graphics adapter and the map key (V). The pictures and the two plot
-// modules are not built yet; their entries below stand in for them.
+// The plot side as far as every screen needs it: the message about a
+// missing graphics adapter, the built-in pictures and the map key (V).
 #include "plots/plots.h"
 
 #include "core/fatal_exit.h"
@@ -47,10 +46,5 @@ int view_map(Tellux& t, int) {
     g.set_all_palette(palette);
     return 1;
 }
-
-// Not built yet: neither plot module draws anything. Each returns at once
-// towards the HOME screen.
-int run_minute_plot_module(Tellux&) { return -1; }
-int run_hourly_plot_module(Tellux&) { return -1; }
 
 } // namespace tellux

@@ -9,9 +9,6 @@ int view_map(Tellux& t, int flag);       // 1 shown, -1 no graphics; flag unused
 // observatory was chosen (its files are open), -1 left with ESC or HOME (the
 // page is as it was). It opens on ui.graphic_obs_index. page is unused.
 int graphic_observatory_menu(Tellux& t, int page);
-// Not built yet: both return -1 (towards HOME) at once.
-int run_minute_plot_module(Tellux& t);   // mode 1
-int run_hourly_plot_module(Tellux& t);   // mode 2
 // The built-in pictures on a graphics page (the start-up picture, the
 // observatory map), each loading its own palette; the page is expected
 // cleared, as a mode set leaves it.

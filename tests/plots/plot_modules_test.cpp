@@ -1,0 +1,443 @@
+// The two plot modules on the headless PC with graphics: paging, the
+// messages at the ends of the range and their pauses on the virtual clock,
+// rescale, the K-panel switch, printing and saving, on a generated volume.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <functional>
+#include <bit>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/main_loop.h"
+#include "plots/plot_modules.h"
+#include "reports/range_fixture.h"
+#include "tellux_test.h"
+
+namespace {
+
+using telluxtest::ch;
+using telluxtest::Session;
+namespace key = pc::key;
+
+// The words drawn on a page, in drawing order, each followed by '|'.
+std::string page_words(const pc::Machine& m, int page) {
+    std::string s;
+    for (const pc::PageText& text : m.ega.texts[size_t(page)]) s += text.text + "|";
+    return s;
+}
+
+// What the visual page said at each present, with the virtual time.
+struct Timeline {
+    struct Moment {
+        int64_t ms;
+        std::string words;
+    };
+    std::vector<Moment> moments;
+
+    // The day of the year in the visual page's title, 0 when none: each new
+    // one in the order they were shown.
+    std::vector<int> days_shown() const {
+        std::vector<int> days;
+        for (const Moment& at : moments) {
+            const size_t p = at.words.find("  day ");
+            if (p == std::string::npos) continue;
+            const int day = std::atoi(at.words.c_str() + p + 6);
+            if (days.empty() || days.back() != day) days.push_back(day);
+        }
+        return days;
+    }
+    // How long a text stood on the visual page the first time it showed
+    // (-1 if it never did).
+    int64_t shown_ms(const std::string& text) const {
+        int64_t from = -1;
+        for (const Moment& at : moments) {
+            const bool on = at.words.find(text) != std::string::npos;
+            if (on && from < 0) from = at.ms;
+            if (!on && from >= 0) return at.ms - from;
+        }
+        return from < 0 ? -1 : moments.back().ms - from;
+    }
+    bool ever_shown(const std::string& text) const { return shown_ms(text) >= 0; }
+};
+
+// A plot run of BOU 1989 on a generated volume of March and April.
+class PlotRun {
+public:
+    PlotRun(int m1, int d1, int m2, int d2, const std::function<void(Session&)>& before = {}) {
+        run.pc.front.graphics = true;
+        std::string error;
+        if (before)
+            before(run);
+        else
+            EXPECT_TRUE(run.add_volume({1989}, {"BOU"}, {3, 4}, &error)) << error;
+        tellux::Tellux& t = run.t();
+        auto& g = t.pc.graphics;
+        g.register_driver();
+        g.init(g.detect());
+        g.restore_text_mode();
+        t.graphics_available = 1;
+        run.select(1989, "BOU", "Boulder, CO       ", m1, d1, m2, d2);
+        std::snprintf(t.home_range_text, sizeof t.home_range_text, " %s %02d  to  %s %02d",
+                      t.sel.start_month_name, d1, t.sel.end_month_name, d2);
+        run.pc.front.on_present = [this](const pc::Machine& m) {
+            timeline.moments.push_back({run.pc.clock.ms(), page_words(m, m.ega.visual_page)});
+        };
+    }
+    // Runs the mode's dispatcher with the keys pressed so far; true when it
+    // returned (after ESC or HOME), false when it ended or ran out of keys.
+    bool mode(int mode) {
+        return run.call([&] { result = tellux::run_plot_mode(run.t(), mode); });
+    }
+    pc::Machine& m() { return run.machine(); }
+    std::string visual_words() { return page_words(m(), m().ega.visual_page); }
+
+    Session run;
+    Timeline timeline;
+    int result = -99;
+};
+
+// A file of a drive as DOS names it, whatever the case of the host's name.
+std::string drive_file(Session& run, char drive, const std::string& dos_name) {
+    auto upper = [](std::string s) {
+        for (char& c : s) c = char(std::toupper(uint8_t(c)));
+        return s;
+    };
+    for (const auto& entry : std::filesystem::directory_iterator(run.pc.dir(drive)))
+        if (upper(entry.path().filename().string()) == upper(dos_name))
+            return run.read_file(drive, entry.path().filename().string());
+    return {};
+}
+
+// Ink bits of a printout: the same page printed twice differs only there.
+int ink_bits(const std::vector<uint8_t>& bytes) {
+    int n = 0;
+    for (uint8_t b : bytes) n += std::popcount(b);
+    return n;
+}
+
+// --- One-minute plot -------------------------------------------------------
+
+TEST(MinutePlot, OneDayRangeShowsBothEndMessagesWithTheirPausesAndStaysOnItsDay) {
+    PlotRun p(2, 2, 2, 2);   // 2 March 1989, day 61
+    p.run.press({key::kRight, key::kLeft});
+    EXPECT_FALSE(p.mode(1));
+    EXPECT_TRUE(p.run.script_done());
+    EXPECT_EQ(p.timeline.days_shown(), std::vector<int>{61});
+    EXPECT_GE(p.timeline.shown_ms("Last Day Of Plot Range!"), 3200);
+    EXPECT_LT(p.timeline.shown_ms("Last Day Of Plot Range!"), 3400);
+    EXPECT_GE(p.timeline.shown_ms("First Day of Plot Range!"), 3000);
+    EXPECT_LT(p.timeline.shown_ms("First Day of Plot Range!"), 3200);
+    // Before the next key the top bar is back.
+    EXPECT_EQ(p.visual_words().find("First Day"), std::string::npos);
+    EXPECT_NE(p.visual_words().find("escale"), std::string::npos);
+}
+
+TEST(MinutePlot, ArrowsWalkTheRangeAcrossTheMonthsAndStopAtItsEnds) {
+    PlotRun p(2, 30, 3, 2);  // 30 March to 2 April: days 89 to 92
+    p.run.press({key::kRight, key::kRight, key::kRight, key::kRight, key::kLeft, key::kLeft, key::kLeft,
+                 key::kLeft, key::kEsc});
+    EXPECT_TRUE(p.mode(1));
+    EXPECT_EQ(p.result, -1);
+    EXPECT_EQ(p.timeline.days_shown(), (std::vector<int>{89, 90, 91, 92, 91, 90, 89}));
+    EXPECT_TRUE(p.timeline.ever_shown("Last Day Of Plot Range!"));
+    EXPECT_TRUE(p.timeline.ever_shown("Getting Previous Day!"));
+    EXPECT_TRUE(p.timeline.ever_shown("First Day of Plot Range!"));
+    EXPECT_EQ(p.run.t().plot.minute_trace_count, 4);
+}
+
+// A range that ends on the first day of its second month: back from that
+// day nothing is read ahead, and the step must still cross into the first
+// month's file.
+TEST(MinutePlot, BackFromTheEndMonthsFirstDayWhenItEndsTheRange) {
+    PlotRun p(2, 31, 3, 1);  // 31 March (day 90) to 1 April
+    p.run.press({key::kRight, key::kLeft, key::kLeft, key::kRight, key::kRight});
+    EXPECT_FALSE(p.mode(1));
+    EXPECT_TRUE(p.run.script_done());
+    EXPECT_EQ(p.timeline.days_shown(), (std::vector<int>{90, 91, 90, 91}));
+    EXPECT_TRUE(p.timeline.ever_shown("First Day of Plot Range!"));
+    EXPECT_TRUE(p.timeline.ever_shown("Last Day Of Plot Range!"));
+}
+
+TEST(MinutePlot, RescaleInTheMiddleOfTheRangeKeepsBothNeighbours) {
+    PlotRun p(2, 1, 2, 5);   // days 60 to 64
+    p.run.press({key::kRight, key::kRight, ch('r'), key::kUp, key::kUp, key::kEnter, key::kRight, key::kLeft,
+                 key::kLeft});
+    EXPECT_FALSE(p.mode(1));
+    EXPECT_EQ(p.timeline.days_shown(), (std::vector<int>{60, 61, 62, 63, 62, 61}));
+    EXPECT_EQ(p.run.t().plot.user_scale_step, 6);
+    EXPECT_TRUE(p.timeline.ever_shown("|  36|"));   // the read-out of step 6 over four boxes
+    EXPECT_TRUE(p.timeline.ever_shown("Rescaling Current Day!"));
+    // The day's own range needs more than 6 units a pixel: the page overrides
+    // the user's step.
+    EXPECT_EQ(p.run.t().plot.scale_mode, 2);
+    EXPECT_NE(p.visual_words().find("OVERRIDE"), std::string::npos);
+}
+
+// T switches palette entry 9, in which the whole K panel of an expanded
+// component is drawn, and a printout made while it is hidden leaves the
+// panel out: the two printouts differ by the panel's pixels, each printed
+// twice.
+TEST(MinutePlot, PanelSwitchHidesThePanelAndAPrintoutLeavesTheHiddenPanelOut) {
+    struct Case {
+        const char* name;
+        std::vector<uint16_t> choose;   // component menu keys
+        bool panel;
+    };
+    for (const Case& c : {Case{"one box", {ch('c'), ch('h')}, true}, Case{"four boxes", {}, false}}) {
+        SCOPED_TRACE(c.name);
+        PlotRun p(2, 2, 2, 2);
+        for (uint16_t k : c.choose) p.run.press(k);
+        // An Epson dump ends at a key waiting after a band: the keys wait
+        // for the key loop.
+        p.run.press_on_read({ch('p'), ch('t'), ch('p')});
+        EXPECT_FALSE(p.mode(1));
+        const pc::Machine& m = p.m();
+        EXPECT_EQ(m.ega.palette[9], 9);
+        int panel_pixels = 0;
+        for (int y = 10; y <= 336; ++y)
+            for (int x = 0; x < 640; ++x) panel_pixels += m.ega.pixel(m.ega.visual_page, x, y) == 9;
+        EXPECT_EQ(panel_pixels > 0, c.panel);
+
+        // Both printouts are Epson dumps of one page: split them at the reset
+        // that starts the second.
+        const std::vector<uint8_t>& bytes = p.run.pc.printer.bytes;
+        const std::vector<uint8_t> reset_page_start = {27, 64, 27, 51, 24};
+        auto second = std::search(bytes.begin() + 1, bytes.end(), reset_page_start.begin(), reset_page_start.end());
+        ASSERT_NE(second, bytes.end());
+        const std::vector<uint8_t> hidden(bytes.begin(), second), shown(second, bytes.end());
+        EXPECT_EQ(hidden.size(), shown.size());
+        EXPECT_EQ(ink_bits(shown) - ink_bits(hidden), 2 * panel_pixels);
+    }
+}
+
+TEST(MinutePlot, BRestartsAtTheFirstDayWithTheLayoutKept) {
+    PlotRun p(2, 1, 2, 5);
+    p.run.press({key::kRight, ch('c'), ch('z'), ch('b'), key::kEsc});
+    EXPECT_TRUE(p.mode(1));
+    EXPECT_EQ(p.timeline.days_shown(), (std::vector<int>{60, 61, 60}));
+    // The expanded layout survived the restart, ESC then set it back.
+    EXPECT_EQ(p.run.t().plot.minute_trace_count, 4);
+    EXPECT_EQ(p.run.t().plot.minute_plot_state.trace_count, 1);
+}
+
+// --- Mean-hourly plot ------------------------------------------------------
+
+TEST(HourlyPlot, OneMonthRangeIgnoresTheArrows) {
+    PlotRun p(2, 1, 2, 31);
+    p.run.press({key::kRight, key::kLeft, key::kRight});
+    EXPECT_FALSE(p.mode(2));
+    ASSERT_FALSE(p.timeline.moments.empty());
+    // From the first drawing on the same page stays in view.
+    const int visual = p.m().ega.visual_page;
+    EXPECT_NE(p.visual_words().find("MEAN HOURLY VALUES  MARCH 1989"), std::string::npos);
+    EXPECT_EQ(p.run.t().plot.shown_month, 0);
+    EXPECT_EQ(p.run.t().plot.hourly_plot_state.visual_page, visual);
+}
+
+// 15 March to 10 April: March from day 15 on, April a box of 30 days; the
+// arrows flip between them.
+TEST(HourlyPlot, TwoMonthRangeFlipsBetweenItsMonths) {
+    PlotRun p(2, 15, 3, 10);
+    p.run.press({key::kRight});
+    EXPECT_FALSE(p.mode(2));
+    const pc::Machine& m = p.m();
+    const int april = m.ega.visual_page, march = april ^ 1;
+    EXPECT_NE(page_words(m, april).find("APRIL 1989"), std::string::npos);
+    EXPECT_NE(page_words(m, march).find("MARCH 1989"), std::string::npos);
+    // The foot of the first box ends at its right edge: 134 + 12 x days.
+    EXPECT_EQ(m.ega.pixel(april, 134 + 360, 93), 8);
+    EXPECT_EQ(m.ega.pixel(april, 134 + 372, 93), 0);
+    EXPECT_EQ(m.ega.pixel(march, 134 + 372, 93), 8);
+    EXPECT_EQ(p.run.t().plot.shown_month, 1);
+}
+
+TEST(HourlyPlot, RescaleReadOutsOfFourBoxesAndOfAnExpandedD) {
+    struct Case {
+        const char* name;
+        std::vector<uint16_t> keys;
+        std::vector<std::string> read_outs;   // as they show, in order
+        int step, mode;
+    };
+    std::vector<uint16_t> far_up = {ch('r')};
+    far_up.insert(far_up.end(), 100, key::kUp);
+    far_up.push_back(key::kEnter);
+    const std::vector<Case> cases = {
+        // A month's own range needs more than 6 units a pixel, not 300.
+        {"four boxes, up twice", {ch('r'), key::kUp, key::kUp, key::kEnter}, {"|AUTO|", "|  18|", "|  36|"}, 6, 2},
+        {"four boxes, far up", far_up, {"|AUTO|", "|  18|", "|1800|"}, 300, 1},
+        {"four boxes, down at AUTO", {ch('r'), key::kDown, key::kEnter}, {"|AUTO|"}, 0, 0},
+        // The D trace's own range needs more than 9 units a pixel: OVERRIDE.
+        {"D alone, up from AUTO", {ch('c'), ch('d'), ch('r'), key::kUp, key::kEnter}, {"|AUTO|", "|  40|"}, 9, 2},
+        {"D alone, up and down", {ch('c'), ch('d'), ch('r'), key::kUp, key::kDown, key::kEnter},
+         {"|  40|", "|AUTO|"}, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlotRun p(2, 1, 2, 31);
+        // Each key waits for its read, so that every read-out is presented.
+        for (uint16_t k : c.keys) p.run.press(k, Session::kOnRead);
+        EXPECT_FALSE(p.mode(2));
+        size_t at = 0;
+        for (const std::string& r : c.read_outs) {
+            auto it = std::find_if(p.timeline.moments.begin() + long(at), p.timeline.moments.end(),
+                                   [&](const Timeline::Moment& mo) { return mo.words.find(r) != std::string::npos; });
+            ASSERT_NE(it, p.timeline.moments.end()) << r;
+            at = size_t(it - p.timeline.moments.begin());
+        }
+        EXPECT_EQ(p.run.t().plot.user_scale_step, c.step);
+        EXPECT_EQ(p.run.t().plot.scale_mode, c.mode);
+        EXPECT_TRUE(p.timeline.ever_shown("Rescaling Current Month-Range!"));
+    }
+}
+
+TEST(HourlyPlot, SaveWritesAPictureUnderTheNextFreeName) {
+    PlotRun p(2, 1, 2, 31);
+    p.run.write_file('C', "BOU8903A.PCX", "older");
+    p.run.press({ch('s')});
+    EXPECT_FALSE(p.mode(2));
+    EXPECT_EQ(drive_file(p.run, 'C', "BOU8903A.PCX"), "older");
+    const std::string picture = drive_file(p.run, 'C', "BOU8903B.PCX");
+    ASSERT_GT(picture.size(), 128u);
+    EXPECT_EQ(uint8_t(picture[0]), 10);
+    EXPECT_TRUE(p.timeline.ever_shown(" Saving PLOT to    C:\\BOU8903B.pcx    graphics file!"));
+}
+
+TEST(HourlyPlot, SaveWithoutAFreeNameSaysSoAndWritesNothing) {
+    PlotRun p(2, 1, 2, 31);
+    for (char letter = 'A'; letter <= 'Y'; ++letter)
+        p.run.write_file('C', std::string("BOU8903") + letter + ".PCX", "kept");
+    p.run.press({ch('s')});
+    EXPECT_FALSE(p.mode(2));
+    for (char letter = 'A'; letter <= 'Y'; ++letter)
+        EXPECT_EQ(p.run.read_file('C', std::string("BOU8903") + letter + ".PCX"), "kept");
+    EXPECT_GE(p.timeline.shown_ms("No free picture file name"), 1000);   // two ticks of the seconds
+}
+
+TEST(HourlyPlot, SaveOnAFullDiskSaysSoAndLeavesNoFile) {
+    PlotRun p(2, 1, 2, 31, [](Session& run) {
+        run.add_volume({1989}, {"BOU"}, {3, 4});
+        run.pc.make_drive('A', pc::Media::removable, 4096);
+    });
+    std::strcpy(p.run.t().sel.output_drive, "A:");
+    p.run.press({ch('s')});
+    EXPECT_FALSE(p.mode(2));
+    EXPECT_TRUE(std::filesystem::is_empty(p.run.pc.dir('A')));
+    EXPECT_GE(p.timeline.shown_ms("Unable to write output picture file!!"), 1000);
+}
+
+TEST(HourlyPlot, AltEWaitingAfterTheMapEndsTheProgram) {
+    PlotRun p(2, 1, 2, 31);
+    p.run.press({ch('v'), key::kEnter, telluxtest::kAltE});
+    EXPECT_FALSE(p.mode(2));
+    EXPECT_TRUE(p.run.exited());
+    EXPECT_NE(p.run.stdout_text().find("VIEW MAP module"), std::string::npos);
+}
+
+TEST(HourlyPlot, HelpAndFlowScreensComeBackToTheMonthShown) {
+    PlotRun p(2, 15, 3, 10);
+    p.run.press({key::kRight, key::kF1, key::kEsc, uint16_t(key::kF1 + 0x100), key::kEsc});
+    EXPECT_FALSE(p.mode(2));
+    const pc::Machine& m = p.m();
+    EXPECT_EQ(m.video_mode(), pc::kModeEga640x350);
+    EXPECT_NE(page_words(m, m.ega.visual_page).find("MEAN HOURLY VALUES  APRIL 1989"), std::string::npos);
+    EXPECT_NE(page_words(m, m.ega.visual_page ^ 1).find("MEAN HOURLY VALUES  MARCH 1989"), std::string::npos);
+    EXPECT_EQ(p.run.t().plot.shown_month, 1);
+}
+
+// D from inside either module: a new range runs the module again at once on
+// it; ESC in the box keeps the range and the page.
+TEST(PlotModules, DateRangeFromInsideRunsTheModuleAgainOnTheNewRange) {
+    struct Case {
+        int mode;
+        std::vector<uint16_t> keys;
+        const char* shown;
+        int32_t start;
+    };
+    const std::vector<Case> cases = {
+        {2, {ch('d'), ch('d'), key::kEnter, key::kEnter}, "MEAN HOURLY VALUES  APRIL 1989", 1989091},
+        {1, {ch('d'), ch('d'), key::kDown, key::kEnter, key::kEnter}, "APRIL 02, 1989  day 92", 1989092},
+        {1, {ch('d'), key::kEsc, key::kRight}, "MARCH 02, 1989  day 61", 1989060},
+        // The box's image put back (its texts are pixels then).
+        {2, {ch('d'), ch('c'), key::kEsc, key::kEsc}, "Boulder, CO       |", 1989060},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        PlotRun p(2, 1, 2, 31);
+        for (uint16_t k : c.keys) p.run.press(k, Session::kOnRead);
+        EXPECT_FALSE(p.mode(c.mode));
+        EXPECT_TRUE(p.run.script_done());
+        EXPECT_EQ(p.m().video_mode(), pc::kModeEga640x350);
+        EXPECT_NE(p.visual_words().find(c.shown), std::string::npos) << p.visual_words();
+        EXPECT_EQ(p.run.t().sel.start, c.start);
+    }
+}
+
+// Day records whose day codes are damaged: the walk goes by the range's own
+// count of days, and every page is drawn.
+TEST(MinutePlot, DamagedDayCodesDoNotLeadTheWalkAstray) {
+    PlotRun p(2, 1, 2, 3, [](Session& run) {
+        const auto l = run.pc.make_drive('L', pc::Media::cdrom);
+        rangetest::write_month(l, 2, [](tellux::DayRecord& d) {
+            if (d.w[tellux::word::day_code] == 1989061) d.w[tellux::word::day_code] = 1989200;
+            if (d.w[tellux::word::day_code] == 1989062) d.w[tellux::word::day_code] = -5;
+        });
+    });
+    p.run.press({key::kRight, key::kRight, key::kRight, key::kLeft, key::kLeft, key::kLeft});
+    for (int i = 0; i < 6; ++i) p.run.press(key::kRight);
+    EXPECT_FALSE(p.mode(1));
+    EXPECT_TRUE(p.run.script_done());
+    // Last day after two steps, first day after two back, and again.
+    int last = 0, first = 0;
+    bool was_last = false, was_first = false;
+    for (const Timeline::Moment& at : p.timeline.moments) {
+        const bool l = at.words.find("Last Day Of Plot Range!") != std::string::npos;
+        const bool f = at.words.find("First Day of Plot Range!") != std::string::npos;
+        last += l && !was_last;
+        first += f && !was_first;
+        was_last = l;
+        was_first = f;
+    }
+    EXPECT_EQ(last, 1 + 4);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(p.timeline.days_shown().front(), 60);
+}
+
+// From the HOME screen: with graphics both plot modes run their module and
+// come back to HOME.
+TEST(PlotModules, BothPlotModesRunFromTheHomeScreen) {
+    struct Case {
+        uint16_t mode_key;   // in the MODE-OUTPUT menu, from its first entry
+        const char* shown;
+    };
+    for (const Case& c : {Case{key::kEnter, "MARCH 01, 1989  day 60"},
+                          Case{key::kDown, "MEAN HOURLY VALUES  MARCH 1989"}}) {
+        SCOPED_TRACE(c.shown);
+        Session run;
+        run.pc.front.graphics = true;
+        ASSERT_TRUE(run.add_volume({1989}, {"BOU"}, {3}));
+        bool plotted = false;
+        run.pc.front.on_present = [&](const pc::Machine& m) {
+            if (m.video_mode() == pc::kModeEga640x350 &&
+                page_words(m, m.ega.visual_page).find(c.shown) != std::string::npos)
+                plotted = true;
+        };
+        run.press_on_read({key::kEnter});                                   // the start-up picture
+        run.press_on_read({ch('y'), key::kEnter});                          // YEAR 1989
+        run.press_on_read({ch('d'), ch('c'), key::kEnter, key::kEnter});    // 1 March
+        run.press_on_read({ch('o'), key::kEnter});                          // BOU
+        run.press_on_read({ch('m')});
+        if (c.mode_key == key::kDown) run.press_on_read({key::kDown, key::kDown});
+        run.press_on_read({key::kEnter, ch('e')});
+        run.press_on_read({key::kEsc, telluxtest::kAltE});                  // the plot, then HOME
+        EXPECT_EQ(run.pc.run(tellux::tellux_main), pc::ProgramEnd::Why::exit) << run.dump();
+        EXPECT_TRUE(plotted);
+        EXPECT_EQ(run.stdout_text(), "USER SELECTED EXIT from -  HOME SCREEN MENU \r\n");
+    }
+}
+
+} // namespace
