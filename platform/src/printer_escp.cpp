@@ -130,36 +130,9 @@ void EscpPrinter::print_char(uint8_t c) {
     const bool bold = emphasised_ || double_strike_;
     x_in_ += advance;
     if (c == ' ' && !underline_) return;
-    if (!page_.texts.empty()) {
-        PrintedText& run = page_.texts.back();
-        if (run.baseline_in == baseline && run.advance_in == advance && run.bold == bold && run.italic == italic &&
-            run.underline == underline_ &&
-            std::fabs(run.x_in + double(run.text.size()) * advance - x) < 1e-9) {
-            run.text += u;
-            return;
-        }
-        // Blanks skipped above rejoin a run on the same line.
-        if (run.baseline_in == baseline && run.advance_in == advance && run.bold == bold && run.italic == italic &&
-            run.underline == underline_) {
-            const double gap = (x - (run.x_in + double(run.text.size()) * advance)) / advance;
-            const double cells = std::round(gap);
-            if (gap > 0 && std::fabs(gap - cells) < 1e-6 && cells < 40) {
-                run.text.append(size_t(cells), U' ');
-                run.text += u;
-                return;
-            }
-        }
-    }
-    PrintedText t;
-    t.x_in = x;
-    t.baseline_in = baseline;
-    t.advance_in = advance;
-    t.height_pt = kBodyPt;
-    t.bold = bold;
-    t.italic = italic;
-    t.underline = underline_;
-    t.text = std::u32string(1, u);
-    page_.texts.push_back(std::move(t));
+    page_.put_char({.x_in = x, .baseline_in = baseline, .advance_in = advance, .height_pt = kBodyPt,
+                    .bold = bold, .italic = italic, .underline = underline_, .text = {}},
+                   u);
 }
 
 void EscpPrinter::control(uint8_t c) {

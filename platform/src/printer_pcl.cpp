@@ -82,29 +82,9 @@ void PclPrinter::print_char(uint8_t c) {
     // Without end-of-line wrap (the default) the printer drops what falls
     // beyond the logical page's right edge.
     if (x_in_ > page_width_in() - 2 * logical_left_in() + 1e-9) return;
-    if (!page_.texts.empty()) {
-        PrintedText& run = page_.texts.back();
-        if (run.baseline_in == baseline && run.advance_in == advance && run.height_pt == height_pt_ &&
-            run.bold == bold_ && run.italic == italic_ && run.underline == underline_) {
-            const double gap = (x - (run.x_in + double(run.text.size()) * advance)) / advance;
-            const double cells = std::round(gap);
-            if (gap > -1e-6 && std::fabs(gap - cells) < 1e-6 && cells < 40) {
-                run.text.append(size_t(cells), U' ');
-                run.text += u;
-                return;
-            }
-        }
-    }
-    PrintedText t;
-    t.x_in = x;
-    t.baseline_in = baseline;
-    t.advance_in = advance;
-    t.height_pt = height_pt_;
-    t.bold = bold_;
-    t.italic = italic_;
-    t.underline = underline_;
-    t.text = std::u32string(1, u);
-    page_.texts.push_back(std::move(t));
+    page_.put_char({.x_in = x, .baseline_in = baseline, .advance_in = advance, .height_pt = height_pt_,
+                    .bold = bold_, .italic = italic_, .underline = underline_, .text = {}},
+                   u);
 }
 
 void PclPrinter::control(uint8_t c) {

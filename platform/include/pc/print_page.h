@@ -31,6 +31,11 @@ struct PrintedPage {
     std::vector<PrintedText> texts;
     std::vector<PrintedImage> images;
     bool empty() const { return texts.empty() && images.empty(); }
+    // One character where `at` says (its place and style; its text is not
+    // used). It joins the last run when it stands on that run's line in the
+    // same style a whole number of cells further on: the blanks between are
+    // filled in, so a printed line stays one run of text.
+    void put_char(const PrintedText& at, char32_t c);
 };
 
 // Collects the pages an interpreter ejects.
