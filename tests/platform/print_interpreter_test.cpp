@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pc/pdf_printer.h"
+#include "pdf_pages.h"
 
 namespace {
 
@@ -41,36 +42,6 @@ struct TempDir {
     }
     ~TempDir() { fs::remove_all(path); }
 };
-
-std::string run(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
-
-// A page rendered by poppler as 8-bit grey, dpi dots per inch.
-struct Grey {
-    int width = 0, height = 0;
-    std::vector<uint8_t> px;
-    bool black(int x, int y) const { return px[size_t(y * width + x)] < 128; }
-};
-Grey render(const fs::path& pdf, int dpi) {
-    const fs::path stem = pdf.parent_path() / "page";
-    run("pdftoppm -gray -r " + std::to_string(dpi) + " -f 1 -l 1 -singlefile " + pdf.string() + " " + stem.string());
-    std::ifstream in(stem.string() + ".pgm", std::ios::binary);
-    std::string magic;
-    int maxval = 0;
-    Grey g;
-    in >> magic >> g.width >> g.height >> maxval;
-    in.get();
-    g.px.resize(size_t(g.width) * size_t(g.height));
-    in.read(reinterpret_cast<char*>(g.px.data()), std::streamsize(g.px.size()));
-    return g;
-}
 
 TEST(PrintInterpreter, EpsonTextLinesAtPitchAndSpacing) {
     // Initialise, left margin 7, condensed at 8/72 inch, two lines, form feed.
@@ -180,15 +151,15 @@ TEST(PdfPrinter, TextIsTextAndDotsAreSharpAndInPlace) {
         sink.close();
         EXPECT_EQ(sink.problem(), "");
     }
-    EXPECT_NE(run("pdftotext " + pdf.string() + " -").find("HELLO \u2502 WORLD"), std::string::npos);
-    const Grey g = render(pdf, 360);   // 3 dots a 120 dpi column, 5 a 72 dpi pin
+    EXPECT_NE(pdftest::command_output("pdftotext " + pdf.string() + " -").find("HELLO \u2502 WORLD"), std::string::npos);
+    const pdftest::GreyPage g = pdftest::render_first_page(pdf, 360);   // 3 dots a 120 dpi column, 5 a 72 dpi pin
     ASSERT_EQ(g.width, 8 * 360 + 180);
     const int x0 = 90, y0 = 90;        // a quarter inch in from the corner
-    EXPECT_TRUE(g.black(x0 + 1, y0 + 1));
-    EXPECT_TRUE(g.black(x0 + 8 * 3 - 2, y0 + 8 * 5 - 2));
-    EXPECT_FALSE(g.black(x0 + 8 * 3 + 1, y0 + 1));
-    EXPECT_FALSE(g.black(x0 - 2, y0 + 1));
-    EXPECT_FALSE(g.black(x0 + 1, y0 - 2));
+    EXPECT_TRUE(g.black_at(x0 + 1, y0 + 1));
+    EXPECT_TRUE(g.black_at(x0 + 8 * 3 - 2, y0 + 8 * 5 - 2));
+    EXPECT_FALSE(g.black_at(x0 + 8 * 3 + 1, y0 + 1));
+    EXPECT_FALSE(g.black_at(x0 - 2, y0 + 1));
+    EXPECT_FALSE(g.black_at(x0 + 1, y0 - 2));
 }
 
 TEST(PdfPrinter, UnwritablePathIsAProblemNotACrash) {

@@ -11,22 +11,14 @@
 
 #include "core/main_loop.h"
 #include "pc/pdf_printer.h"
+#include "pdf_pages.h"
 #include "tellux_test.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace telluxtest;
-
-std::string command_output(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
+using pdftest::command_output;
 
 std::string folded(const std::string& line) {
     std::string out;
