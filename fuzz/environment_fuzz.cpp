@@ -24,10 +24,11 @@ void clear_tellux_variables() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
     clear_tellux_variables();
-    static const char* const kNames[] = {"TELLUX_DRIVE_", "TELLUX_PRINTER", "TELLUX_DISPLAY"};
+    static const char* const kNames[] = {"TELLUX_DRIVE_", "TELLUX_PRINTER", "TELLUX_DISPLAY", "TELLUX_GRAPHICS",
+                                         "TELLUX_SCREENSHOT"};
     static const char* const kParts[] = {"", "_MEDIA", "_SIZE", "_LABEL", "_media", "_SIZ"};
     while (in.remaining_bytes() > 0) {
-        std::string name = kNames[in.ConsumeIntegralInRange<int>(0, 2)];
+        std::string name = kNames[in.ConsumeIntegralInRange<int>(0, 4)];
         if (name == "TELLUX_DRIVE_") {
             name += char(in.ConsumeIntegralInRange<int>(0x21, 0x7E));
             name += kParts[in.ConsumeIntegralInRange<int>(0, 5)];

@@ -70,9 +70,11 @@ namespace {
 const char* env(const std::string& name) { return std::getenv(name.c_str()); }
 
 // TELLUX_DRIVE_<X>, TELLUX_DRIVE_<X>_MEDIA, _SIZE, _LABEL, TELLUX_PRINTER,
-// TELLUX_DISPLAY.
+// TELLUX_DISPLAY, TELLUX_GRAPHICS, TELLUX_SCREENSHOT.
 bool is_setting_name(const std::string& name) {
-    if (name == "TELLUX_PRINTER" || name == "TELLUX_DISPLAY") return true;
+    if (name == "TELLUX_PRINTER" || name == "TELLUX_DISPLAY" || name == "TELLUX_GRAPHICS" ||
+        name == "TELLUX_SCREENSHOT")
+        return true;
     const std::string drive = "TELLUX_DRIVE_";
     if (name.compare(0, drive.size(), drive) != 0 || name.size() <= drive.size()) return false;
     const char letter = name[drive.size()];
@@ -145,11 +147,19 @@ Config Config::from_environment(std::string* error) {
     if (const char* printer = env("TELLUX_PRINTER"); printer && *printer) config.printer = printer;
     if (const char* display = env("TELLUX_DISPLAY"); display && *display) {
         std::string d = display;
-        if (d == "terminal" || d == "headless")
+        if (d == "terminal" || d == "window" || d == "headless")
             config.display = d;
         else
-            note(error, "TELLUX_DISPLAY: not terminal or headless: " + d);
+            note(error, "TELLUX_DISPLAY: not terminal, window or headless: " + d);
     }
+    if (const char* graphics = env("TELLUX_GRAPHICS"); graphics && *graphics) {
+        std::string g = graphics;
+        if (g == "kitty" || g == "sixel" || g == "iterm" || g == "symbols" || g == "none")
+            config.graphics = g;
+        else
+            note(error, "TELLUX_GRAPHICS: not kitty, sixel, iterm, symbols or none: " + g);
+    }
+    if (const char* shot = env("TELLUX_SCREENSHOT"); shot && *shot) config.screenshot = shot;
     return config;
 }
 

@@ -21,6 +21,8 @@ TEST(ConfigErrors, EachBadSettingIsNamedWithItsFault) {
         {"TELLUX_DRIVE_l", "/tmp", "TELLUX_DRIVE_l: names are upper case: TELLUX_DRIVE_L"},
         {"TELLUX_DRIVE_c_MEDIA", "cdrom", "TELLUX_DRIVE_c_MEDIA: names are upper case: TELLUX_DRIVE_C_MEDIA"},
         {"tellux_printer", "out.prn", "tellux_printer: names are upper case: TELLUX_PRINTER"},
+        {"TELLUX_GRAPHICS", "png", "TELLUX_GRAPHICS: not kitty, sixel, iterm, symbols or none: png"},
+        {"TELLUX_DISPLAY", "x11", "TELLUX_DISPLAY: not terminal, window or headless: x11"},
     };
     for (const auto& k : cases) {
         setenv(k.name, k.value, 1);
@@ -32,6 +34,8 @@ TEST(ConfigErrors, EachBadSettingIsNamedWithItsFault) {
         EXPECT_EQ(config.drives.at('C').media, Media::fixed) << k.name;
         EXPECT_FALSE(config.drives.count('L')) << k.name;
         EXPECT_EQ(config.printer, "printer.out") << k.name;
+        EXPECT_EQ(config.graphics, "") << k.name;
+        EXPECT_EQ(config.display, "terminal") << k.name;
     }
     // The largest size that can be held is taken.
     setenv("TELLUX_DRIVE_C_SIZE", "9223372036854775807", 1);

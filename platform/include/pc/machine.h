@@ -20,9 +20,14 @@ namespace pc {
 struct Config {
     std::map<char, DriveConfig> drives;   // 'C' is always present
     std::string printer = "printer.out";  // host file, or "|command"
-    std::string display = "terminal";     // terminal | headless
+    std::string display = "terminal";     // terminal | window | headless
+    // How graphics reach the display: "" finds out (the terminal is asked
+    // what it can show), or kitty | sixel | iterm | symbols | none; none is
+    // the text-only PC, without a graphics adapter.
+    std::string graphics;
+    std::string screenshot;               // headless: a PNG of the last screen, written at the end
     // TELLUX_DRIVE_<X>, TELLUX_DRIVE_<X>_MEDIA, _SIZE, _LABEL, TELLUX_PRINTER,
-    // TELLUX_DISPLAY. Errors (a bad media word, a size that is no number or
+    // TELLUX_DISPLAY, TELLUX_GRAPHICS, TELLUX_SCREENSHOT. Errors (a bad media word, a size that is no number or
     // too large, a setting's name in lower case) are reported in *error and
     // the setting is ignored.
     static Config from_environment(std::string* error = nullptr);
