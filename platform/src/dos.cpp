@@ -14,6 +14,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include "cd_drive.h"
 #include "dos_private.h"
 #include "pc/printer.h"
 
@@ -38,6 +39,9 @@ struct Dos::Handle {
     std::string host;                     // the host file, for a handle that may write
     std::string capped;                   // letters of the capped drives the file counts on
     bool write_protected = false;         // its drive was write-protected since it was opened
+    CdDrive* disc = nullptr;              // a file on a disc: no fd, read by its extent
+    int disc_file = -1;
+    int64_t disc_pos = 0;
 };
 
 int dos_error_code(DosError e) {
@@ -60,6 +64,19 @@ int dos_error_code(DosError e) {
 
 Dos::Dos(std::map<char, DriveConfig> drives, Printer& printer)
     : drives_(std::move(drives)), printer_(printer) {
+    // A disc is mounted once: its tree read, its damage told. A drive whose
+    // disc cannot be read stays a CD-ROM drive, empty, as one with no disc.
+    for (auto& [letter, drive] : drives_) {
+        if (drive.disc.empty()) continue;
+        drive.media = Media::cdrom;
+        drive.host_dir.clear();
+        std::vector<std::string> problems;
+        std::unique_ptr<CdDrive> disc = CdDrive::mount(drive.disc, problems);
+        for (const std::string& p : problems) drive_problems_.push_back(std::string(1, letter) + ": " + p);
+        if (!disc) continue;
+        if (drive.label.empty()) drive.label = disc->volume_id();
+        discs_[letter] = std::move(disc);
+    }
     prn_.dos_ = this;
     prn_.handle_ = kPrinterHandle;
     prn_.open_ = true;
@@ -113,6 +130,11 @@ const DriveConfig* Dos::drive_of(int drive) const {
     return it == drives_.end() ? nullptr : &it->second;
 }
 
+CdDrive* Dos::disc_of(char letter) const {
+    auto it = discs_.find(letter);
+    return it == discs_.end() ? nullptr : it->second.get();
+}
+
 const DriveConfig* Dos::drive_config(char letter) const {
     if (letter >= 'a' && letter <= 'z') letter = char(letter - 'a' + 'A');
     auto it = drives_.find(letter);
@@ -152,6 +174,9 @@ int Dos::open(const std::string& path, int flags) {
     }
 
     char letter = 0;
+    if (const SplitPath split = split_dos_path(path, current_drive_);
+        split.letter && drives_.count(split.letter) && !drives_.at(split.letter).disc.empty())
+        return open_on_disc(split.letter, path, flags);
     std::string host = resolve(path, &letter);
     if (host.empty()) return -1;
     const DriveConfig& drive = drives_.at(letter);
@@ -201,6 +226,44 @@ int Dos::open(const std::string& path, int flags) {
     return h;
 }
 
+// A file of a disc: the DOS rules for names, then the disc's tree. Every
+// write is refused, as a CD refuses it.
+int Dos::open_on_disc(char letter, const std::string& path, int flags) {
+    std::vector<std::string> names;
+    if (!dos_names(path, letter, names)) return -1;
+    int access = flags & open_flag::read_write;
+    if (access == 0) access = open_flag::read;
+    if ((access & open_flag::write) || (flags & (open_flag::create | open_flag::truncate)))
+        return fail(DosError::access_denied);
+    CdDrive* disc = disc_of(letter);
+    if (names.empty()) return fail(DosError::access_denied); // the root itself
+    const std::vector<std::string> dir_names(names.begin(), names.end() - 1);
+    const int dir = disc ? disc_lookup(*disc, dir_names) : -1;
+    if (dir < 0 || !disc->node(dir).directory) return fail(DosError::path_not_found);
+    const int node = disc_lookup(*disc, names);
+    if (node < 0) return fail(DosError::file_not_found);
+    if (disc->node(node).directory) return fail(DosError::access_denied);
+    if (handles_.size() + kFirstFileHandle >= size_t(kHandleLimit)) return fail(DosError::too_many_open);
+    int h = kFirstFileHandle;
+    while (handles_.count(h)) ++h;
+    auto handle = std::make_unique<Handle>();
+    handle->drive = letter;
+    handle->text = (flags & open_flag::text) != 0;
+    handle->can_read = true;
+    handle->disc = disc;
+    handle->disc_file = node;
+    handles_[h] = std::move(handle);
+    return h;
+}
+
+// Gives back bytes read too far (a text handle's look ahead).
+void Dos::step_back(Handle& handle, long bytes) {
+    if (handle.disc)
+        handle.disc_pos = std::max<int64_t>(0, handle.disc_pos - bytes);
+    else
+        ::lseek(handle.fd, -bytes, SEEK_CUR);
+}
+
 int Dos::close(int h) {
     Handle* handle = handle_of(h);
     if (!handle) return fail(DosError::invalid_handle);
@@ -225,6 +288,15 @@ long Dos::raw_read(int h, void* buf, long n) {
     if (!handle) return fail(DosError::invalid_handle);
     if (!handle->can_read) return fail(DosError::access_denied);
     if (handle->device != DosDevice::none) return 0; // PRN and NUL give nothing to read
+    if (handle->disc) {
+        const long got = handle->disc->read(handle->disc_file, uint64_t(handle->disc_pos), buf, n);
+        if (got < 0) {
+            last_errno_ = EIO;
+            return fail(DosError::other);
+        }
+        handle->disc_pos += got;
+        return got;
+    }
     long total = 0;
     auto* out = static_cast<uint8_t*>(buf);
     while (total < n) {
@@ -284,7 +356,7 @@ int64_t Dos::room_under_cap(char letter) {
 std::string Dos::capped_drives_holding(const std::string& host_path) {
     std::string letters;
     for (const auto& [letter, drive] : drives_)
-        if (drive.size_bytes >= 0 && inside_drive(drive.host_dir, host_path)) letters += letter;
+        if (drive.size_bytes >= 0 && drive.disc.empty() && inside_drive(drive.host_dir, host_path)) letters += letter;
     return letters;
 }
 
@@ -315,7 +387,7 @@ void Dos::disk_reset() { used_bytes_.clear(); }
 
 void Dos::write_protect(char letter) {
     const DriveConfig* drive = drive_config(letter);
-    if (!drive) return;
+    if (!drive || !drive->disc.empty()) return; // a CD takes no change anyway
     std::error_code ec;
     fs::path root = fs::weakly_canonical(drive->host_dir, ec);
     if (ec) root = fs::absolute(drive->host_dir, ec);
@@ -414,7 +486,7 @@ long Dos::read(int h, void* buf, long n) {
         for (long i = 0; i < got; ++i) {
             uint8_t c = chunk[size_t(i)];
             if (c == kEndOfText) {
-                ::lseek(handle->fd, i - got, SEEK_CUR); // stay on the Ctrl-Z
+                step_back(*handle, got - i); // stay on the Ctrl-Z
                 return total;
             }
             if (c == '\r') {
@@ -425,7 +497,7 @@ long Dos::read(int h, void* buf, long n) {
                     long more = raw_read(h, &next, 1);
                     if (more == 1) {
                         if (next == '\n') c = '\n';
-                        else ::lseek(handle->fd, -1, SEEK_CUR);
+                        else step_back(*handle, 1);
                     }
                 }
             }
@@ -462,6 +534,21 @@ long Dos::seek(int h, long offset, int whence) {
     Handle* handle = handle_of(h);
     if (!handle) return fail(DosError::invalid_handle);
     if (handle->device != DosDevice::none) return 0;
+    if (handle->disc) {
+        const int64_t size = handle->disc->node(handle->disc_file).size;
+        const int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? handle->disc_pos : size;
+        if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) {
+            last_errno_ = EINVAL;
+            return fail(DosError::other);
+        }
+        const int64_t pos = base + offset;
+        if (pos < 0) {
+            last_errno_ = EINVAL;
+            return fail(DosError::other);
+        }
+        handle->disc_pos = pos;   // past the end reads nothing, as on a file
+        return long(pos);
+    }
     off_t pos = ::lseek(handle->fd, offset, whence);
     if (pos < 0) return fail_errno(errno, "");
     return long(pos);
@@ -473,9 +560,11 @@ int Dos::remove(const std::string& path) {
         return fail(letter && drives_.count(letter) ? DosError::access_denied : DosError::invalid_drive);
     }
     char letter = 0;
+    std::vector<std::string> names;
+    if (!dos_names(path, letter, names)) return -1;
+    if (drives_.at(letter).media == Media::cdrom) return fail(DosError::access_denied);
     std::string host = resolve(path, &letter);
     if (host.empty()) return -1;
-    if (drives_.at(letter).media == Media::cdrom) return fail(DosError::access_denied);
     if (write_protected_host(host)) return fail(DosError::write_protected);
     struct stat st;
     if (lstat(host.c_str(), &st) != 0) return fail_errno(errno, host);
@@ -490,7 +579,16 @@ int Dos::remove(const std::string& path) {
 bool Dos::exists(const std::string& path) {
     if (dos_device(path) != DosDevice::none) return false; // a device, not a file
     DosError before = last_error_;
-    std::string host = resolve(path);
+    char letter = 0;
+    std::vector<std::string> names;
+    const bool named = dos_names(path, letter, names);
+    if (named && !drives_.at(letter).disc.empty()) {
+        last_error_ = before;
+        const CdDrive* disc = disc_of(letter);
+        const int node = disc ? disc_lookup(*disc, names) : -1;
+        return node >= 0 && !disc->node(node).directory;
+    }
+    std::string host = named ? resolve(path) : std::string();
     last_error_ = before;
     struct stat st;
     return !host.empty() && stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -499,6 +597,14 @@ bool Dos::exists(const std::string& path) {
 int Dos::disk_free(int drive, DiskFree& out) {
     const DriveConfig* cfg = drive_of(drive);
     if (!cfg) return fail(DosError::invalid_drive);
+    if (!cfg->disc.empty()) { // a CD is full, whatever it holds
+        const CdDrive* disc = disc_of(char('@' + (drive == 0 ? current_drive_ : drive)));
+        out.bytes_per_sector = CdDrive::kSectorBytes;
+        out.sectors_per_cluster = 1;
+        out.free_clusters = 0;
+        out.total_clusters = disc ? uint32_t(disc->disc_bytes() / CdDrive::kSectorBytes) : 0;
+        return 0;
+    }
     struct statvfs vfs;
     if (statvfs(cfg->host_dir.c_str(), &vfs) != 0) return fail(DosError::invalid_drive);
     int64_t free_bytes = int64_t(vfs.f_bavail) * int64_t(vfs.f_frsize);

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "cd_drive.h"
 #include "dos_private.h"
 #include "pc/dos.h"
 
@@ -101,8 +102,28 @@ std::string label_as_name(const std::string& label) {
     return label.substr(0, 8) + "." + label.substr(8, 3);
 }
 
+// The same for a directory of a disc: everything there is read-only.
+bool next_disc_entry(FindData& data) {
+    const auto& disc = *static_cast<const CdDrive*>(data.disc);
+    while (!data.pending.empty()) {
+        const std::string name = data.pending.front();
+        data.pending.erase(data.pending.begin());
+        const CdDrive::Node* found = nullptr;
+        for (int child : disc.node(data.disc_dir).children)
+            if (disc.node(child).name == name) found = &disc.node(child);
+        if (!found) continue;
+        if (found->directory && !(data.want & attr::directory)) continue;
+        data.name = name;
+        data.attributes = uint8_t(attr::read_only | (found->directory ? attr::directory : attr::archive));
+        data.size = found->directory ? 0 : int64_t(found->size);
+        return true;
+    }
+    return false;
+}
+
 // Fills data from the next pending entry that still exists; false at the end.
 bool next_entry(FindData& data) {
+    if (data.disc) return next_disc_entry(data);
     while (!data.pending.empty()) {
         std::string name = data.pending.front();
         data.pending.erase(data.pending.begin());
@@ -154,6 +175,8 @@ int Dos::find_first(const std::string& pattern, uint8_t attributes, FindData& da
         return 0;
     }
 
+    if (!drive.disc.empty()) return find_first_on_disc(split.letter, split.components, name_pattern, data);
+
     std::string dir_path = std::string(1, split.letter) + ":\\";
     for (const std::string& c : split.components) dir_path += c + "\\";
     std::string host_dir = resolve(dir_path);
@@ -170,8 +193,28 @@ int Dos::find_first(const std::string& pattern, uint8_t attributes, FindData& da
     return 0;
 }
 
+// On a disc: the directory by the DOS rules for its path, then its entries
+// in the order the disc lists them.
+int Dos::find_first_on_disc(char letter, const std::vector<std::string>& dir_names, const std::string& name_pattern,
+                            FindData& data) {
+    std::string dir_path = std::string(1, letter) + ":\\";
+    for (const std::string& c : dir_names) dir_path += c + "\\";
+    char checked = 0;
+    std::vector<std::string> names;
+    if (!dos_names(dir_path, checked, names)) return -1;
+    const CdDrive* disc = disc_of(letter);
+    const int dir = disc ? disc_lookup(*disc, names) : -1;
+    if (dir < 0 || !disc->node(dir).directory) return fail(DosError::path_not_found);
+    data.disc = disc;
+    data.disc_dir = dir;
+    for (int child : disc->node(dir).children)
+        if (dos_wildcard_match(name_pattern, disc->node(child).name)) data.pending.push_back(disc->node(child).name);
+    if (!next_entry(data)) return fail(DosError::file_not_found);
+    return 0;
+}
+
 int Dos::find_next(FindData& data) {
-    if (data.dir_host.empty() || !next_entry(data)) return fail(DosError::no_more_files);
+    if ((data.dir_host.empty() && !data.disc) || !next_entry(data)) return fail(DosError::no_more_files);
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include "cd_drive.h"
 #include "dos_private.h"
 #include "pc/dos.h"
 
@@ -108,26 +109,27 @@ SplitPath split_dos_path(const std::string& dos_path, int current_drive) {
     return out;
 }
 
-std::string Dos::resolve(const std::string& dos_path, char* drive_letter) {
+// The DOS rules for a path, on whatever the drive holds: its drive, and its
+// names as DOS keeps them ("." and ".." taken away, dots that end a name
+// dropped, 8 + 3 characters). False, with the error class, on a refused path.
+bool Dos::dos_names(const std::string& dos_path, char& letter, std::vector<std::string>& names) {
     if (dos_path.find('\0') != std::string::npos) {
         fail(DosError::path_not_found);
-        return {};
+        return false;
     }
     SplitPath split = split_dos_path(dos_path, current_drive_);
-    auto drive = split.letter ? drives_.find(split.letter) : drives_.end();
-    if (drive == drives_.end()) {
+    if (!split.letter || !drives_.count(split.letter)) {
         fail(DosError::invalid_drive);
-        return {};
+        return false;
     }
-    if (drive_letter) *drive_letter = split.letter;
-
-    std::vector<std::string> names;
+    letter = split.letter;
+    names.clear();
     for (const std::string& c : split.components) {
         if (c == ".") continue;
         if (c == "..") {
             if (names.empty()) { // above the drive's root
                 fail(DosError::path_not_found);
-                return {};
+                return false;
             }
             names.pop_back();
             continue;
@@ -143,7 +145,7 @@ std::string Dos::resolve(const std::string& dos_path, char* drive_letter) {
                 const std::string ext = name.substr(dot + 1);
                 if (ext.find('.') != std::string::npos) {
                     fail(DosError::path_not_found);
-                    return {};
+                    return false;
                 }
                 base += "." + ext.substr(0, 3);
             }
@@ -151,9 +153,41 @@ std::string Dos::resolve(const std::string& dos_path, char* drive_letter) {
         }
         if (!valid_dos_name(name) || name == ".") {
             fail(DosError::path_not_found);
-            return {};
+            return false;
         }
         names.push_back(name);
+    }
+    return true;
+}
+
+// The node a path names on a disc, matched as on a host directory; -1 when
+// there is none.
+int Dos::disc_lookup(const CdDrive& disc, const std::vector<std::string>& names) const {
+    int node = CdDrive::kRoot;
+    for (const std::string& name : names) {
+        const CdDrive::Node& dir = disc.node(node);
+        if (!dir.directory) return -1;
+        int match = -1;
+        for (int child : dir.children)
+            if (same_name_ignoring_case(disc.node(child).name, name)) {
+                match = child;
+                break;
+            }
+        if (match < 0) return -1;
+        node = match;
+    }
+    return node;
+}
+
+std::string Dos::resolve(const std::string& dos_path, char* drive_letter) {
+    char letter = 0;
+    std::vector<std::string> names;
+    if (!dos_names(dos_path, letter, names)) return {};
+    if (drive_letter) *drive_letter = letter;
+    const auto drive = drives_.find(letter);
+    if (!drive->second.disc.empty()) {
+        fail(DosError::path_not_found);
+        return {};
     }
 
     const std::string root = drive->second.host_dir;

@@ -2,6 +2,9 @@
 // the same drive.
 #include <cerrno>
 #include <cstdio>
+#include <string>
+#include <vector>
+
 #include <sys/stat.h>
 
 #include "pc/dos.h"
@@ -10,15 +13,18 @@ namespace pc {
 
 int Dos::rename(const std::string& from, const std::string& to) {
     char from_letter = 0, to_letter = 0;
-    const std::string from_host = resolve(from, &from_letter);
-    if (from_host.empty()) return -1;
-    const std::string to_host = resolve(to, &to_letter);
-    if (to_host.empty()) return -1;
+    // Another drive, or a CD, takes no rename: told before the host is asked.
+    std::vector<std::string> from_names, to_names;
+    if (!dos_names(from, from_letter, from_names) || !dos_names(to, to_letter, to_names)) return -1;
     if (from_letter != to_letter) {
         last_errno_ = EXDEV;
         return fail(DosError::other);
     }
     if (drives_.at(from_letter).media == Media::cdrom) return fail(DosError::access_denied);
+    const std::string from_host = resolve(from, &from_letter);
+    if (from_host.empty()) return -1;
+    const std::string to_host = resolve(to, &to_letter);
+    if (to_host.empty()) return -1;
     if (write_protected_host(from_host) || write_protected_host(to_host)) return fail(DosError::write_protected);
 
     struct stat st;

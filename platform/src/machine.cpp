@@ -83,6 +83,17 @@ bool is_setting_name(const std::string& name) {
     return rest.empty() || rest == "_MEDIA" || rest == "_SIZE" || rest == "_LABEL";
 }
 
+// A path that names a disc: an existing file or device, or a name that
+// says it is an image (told later, when the drive is mounted, if missing).
+bool is_disc_source(const fs::path& path) {
+    std::error_code ec;
+    const fs::file_status st = fs::status(path, ec);
+    if (!ec && fs::exists(st)) return !fs::is_directory(st);
+    std::string ext = path.extension().string();
+    for (char& c : ext) c = char(std::tolower(uint8_t(c)));
+    return ext == ".iso" || ext == ".cue";
+}
+
 void note(std::string* error, const std::string& text) {
     if (!error) return;
     if (!error->empty()) *error += "\n";
@@ -111,16 +122,26 @@ Config Config::from_environment(std::string* error) {
             drive.host_dir = ec ? std::string(dir) : host.lexically_normal().string();
         else
             drive.host_dir = ec ? "." : host.string();
-        if (mapped && !fs::is_directory(host, ec))
+        // An image file, a cue sheet or a CD device is a disc, not a directory.
+        if (mapped && is_disc_source(host)) {
+            drive.disc = drive.host_dir;
+            drive.host_dir.clear();
+            drive.media = Media::cdrom;
+        } else if (mapped && !fs::is_directory(host, ec)) {
             note(error, base + ": no such directory (yet): " + drive.host_dir);
-        if (const char* media = env(base + "_MEDIA")) {
+        }
+        if (const char* media = env(base + "_MEDIA"); media && !drive.disc.empty()) {
+            if (std::string(media) != "cdrom") note(error, base + "_MEDIA: a disc is a cdrom drive: " + media);
+        } else if (media) {
             std::string m = media;
             if (m == "fixed") drive.media = Media::fixed;
             else if (m == "removable") drive.media = Media::removable;
             else if (m == "cdrom") drive.media = Media::cdrom;
             else note(error, base + "_MEDIA: not fixed, removable or cdrom: " + m);
         }
-        if (const char* size = env(base + "_SIZE")) {
+        if (const char* size = env(base + "_SIZE"); size && !drive.disc.empty()) {
+            note(error, base + "_SIZE: a disc has the size it has: " + size);
+        } else if (size) {
             char* end = nullptr;
             errno = 0;
             long long bytes = std::strtoll(size, &end, 10);

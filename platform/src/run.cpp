@@ -125,6 +125,8 @@ int run_program(const std::function<void(Machine&)>& program_main) {
         if (config.display == "headless") standard_output = screen_dump(machine);
         standard_output += machine.standard_output;
         standard_error = machine.standard_error;
+        for (const std::string& p : machine.dos.drive_problems())
+            standard_error += program_name() + ": drive " + p + "\n";
         printer_faults = machine.printer.take_untold_faults();
     }
     front->restore();

@@ -53,9 +53,9 @@ TEST(DosWriteProtect, EveryChangeIsRefusedAndNothingChanges) {
             const fs::path volume = parent / "VOL";
             test::write_host_file(volume / "SUB" / "DAY.BIN", "day record");
             test::write_host_file(parent / "FREE.TXT", "free");
-            pc.add_drive('V', DriveConfig{volume.string(), media, -1, ""});
-            pc.add_drive('W', DriveConfig{volume.string(), Media::fixed, -1, ""});
-            pc.add_drive('S', DriveConfig{(volume / "SUB").string(), Media::fixed, -1, ""});
+            pc.add_drive('V', DriveConfig{volume.string(), media, -1, "", ""});
+            pc.add_drive('W', DriveConfig{volume.string(), Media::fixed, -1, "", ""});
+            pc.add_drive('S', DriveConfig{(volume / "SUB").string(), Media::fixed, -1, "", ""});
             Dos& dos = pc.machine().dos;
             dos.write_protect('V');
             const auto before = tree(parent);

@@ -95,6 +95,37 @@ TEST(MakeVolume, ArgumentsTable) {
     }
 }
 
+TEST(MakeVolume, ImageArguments) {
+    const struct {
+        std::vector<std::string> args;
+        bool ok;
+        const char* dir;
+        const char* iso;
+        const char* label;
+    } cases[] = {
+        {{"--iso", "demo.iso"}, true, "", "demo.iso", "VOROVI1"},
+        {{"--out", "d", "--iso", "demo.iso", "--label", "VARNO_89"}, true, "d", "demo.iso", "VARNO_89"},
+        {{"--iso", "demo.iso", "--label", "vorovi1"}, false, "", "", ""},         // ISO labels are upper case
+        {{"--iso", "demo.iso", "--label", std::string(33, 'A')}, false, "", "", ""},
+        {{"--iso", ""}, false, "", "", ""},
+        {{"--label", "VOROVI1"}, false, "", "", ""},                             // neither --out nor --iso
+    };
+    for (const auto& c : cases) {
+        VolumeSpec spec;
+        ImageSpec image;
+        std::string error;
+        const bool ok = parse_arguments(c.args, spec, image, &error);
+        EXPECT_EQ(ok, c.ok) << c.args.back() << ": " << error;
+        if (!ok || !c.ok) {
+            EXPECT_FALSE(error.empty()) << c.args.back();
+            continue;
+        }
+        EXPECT_EQ(spec.dir, c.dir);
+        EXPECT_EQ(image.iso, c.iso);
+        EXPECT_EQ(image.label, c.label);
+    }
+}
+
 TEST(MakeVolume, FilesOfAYearAndTheStationsHistory) {
     TempDir dir;
     std::string error;

@@ -59,8 +59,11 @@ bool parse_int_list(const std::string& text, int lo, int hi, std::vector<int>& o
 } // namespace
 
 const char* const kUsage =
-    "usage: make_volume --out DIR [--years 1988,1989] [--observatories BOU,FRD,...]\n"
-    "                   [--months 1-12] [--seed N]\n";
+    "usage: make_volume --out DIR [--iso FILE.iso [--label VOROVI1]] [--years 1988,1989]\n"
+    "                   [--observatories BOU,FRD,...] [--months 1-12] [--seed N]\n"
+    "       --out DIR     the volume as a directory tree\n"
+    "       --iso FILE    the volume as an ISO 9660 image (a CD), labelled NAME;\n"
+    "                     without --out only the image is written\n";
 
 std::string day_file_name(const std::string& obs, int year, int month) {
     char name[32];
@@ -126,6 +129,11 @@ bool write_volume(const VolumeSpec& spec, std::string* error) {
 }
 
 bool parse_arguments(const std::vector<std::string>& args, VolumeSpec& spec, std::string* error) {
+    ImageSpec image;
+    return parse_arguments(args, spec, image, error);
+}
+
+bool parse_arguments(const std::vector<std::string>& args, VolumeSpec& spec, ImageSpec& image, std::string* error) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--help" || a == "-h") return fail(error, "");
@@ -133,6 +141,15 @@ bool parse_arguments(const std::vector<std::string>& args, VolumeSpec& spec, std
         const std::string& v = args[++i];
         if (a == "--out") {
             spec.dir = v;
+        } else if (a == "--iso") {
+            if (v.empty()) return fail(error, "--iso needs a file name");
+            image.iso = v;
+        } else if (a == "--label") {
+            // ISO 9660 d-characters, at most 32; DOS shows 11 of them.
+            if (v.empty() || v.size() > 32 ||
+                v.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") != std::string::npos)
+                return fail(error, "bad label \"" + v + "\" (upper-case letters, digits and _, at most 32)");
+            image.label = v;
         } else if (a == "--years") {
             if (!parse_int_list(v, 1900, 2099, spec.years)) return fail(error, "bad year list \"" + v + "\"");
         } else if (a == "--months") {
@@ -159,7 +176,7 @@ bool parse_arguments(const std::vector<std::string>& args, VolumeSpec& spec, std
             return fail(error, "unknown option " + a);
         }
     }
-    if (spec.dir.empty()) return fail(error, "--out DIR is required");
+    if (spec.dir.empty() && image.iso.empty()) return fail(error, "--out DIR or --iso FILE is required");
     return true;
 }
 

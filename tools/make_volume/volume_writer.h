@@ -16,6 +16,12 @@ struct VolumeSpec {
     uint64_t seed = 1;
 };
 
+// The volume as a CD image as well (or only), see iso_image.h.
+struct ImageSpec {
+    std::string iso;                           // the image file; empty = none
+    std::string label = "VOROVI1";             // its volume identifier
+};
+
 // Writes DIR/MAG<year>/<OBS>/<OBS><yy><MON>.bin for each month and
 // <OBS><yy>K.dka for the whole year (yy = last two digits of the year).
 // A station without data in a year (BSL before 1986) gets no directory; BSL
@@ -29,8 +35,10 @@ std::string day_file_name(const std::string& obs, int year, int month);   // "BO
 std::string kindex_file_name(const std::string& obs, int year);           // "BOU89K.dka"
 std::string station_dir(const std::string& obs, int year);                // "MAG1989/BOU"
 
-// The command line: --out DIR [--years 1988,1989] [--observatories BOU,FRD]
-// [--months 1-12 | 1,2,7] [--seed N]. False with a message on bad input.
+// The command line: --out DIR and/or --iso FILE [--label NAME]
+// [--years 1988,1989] [--observatories BOU,FRD] [--months 1-12 | 1,2,7]
+// [--seed N]. False with a message on bad input.
+bool parse_arguments(const std::vector<std::string>& args, VolumeSpec& spec, ImageSpec& image, std::string* error);
 bool parse_arguments(const std::vector<std::string>& args, VolumeSpec& spec, std::string* error);
 extern const char* const kUsage;
 

@@ -1,7 +1,8 @@
-// DOS file services over host directories. Drive letters map to host
-// directories; DOS paths ("L:\mag1989\BOU\BOU89JAN.bin", "c:myfile.txt",
-// "NAME.TXT") resolve inside the drive's directory, matching names without
-// regard to case. Nothing outside a mapped directory is ever touched.
+// DOS file services over host directories and CDs. Drive letters map to
+// host directories or to a disc (an ISO 9660 image, a cue sheet, a CD
+// device); DOS paths ("L:\mag1989\BOU\BOU89JAN.bin", "c:myfile.txt",
+// "NAME.TXT") resolve inside the drive, matching names without regard to
+// case. Nothing outside a mapped directory or disc is ever touched.
 #pragma once
 #include <cstdarg>
 #include <cstdint>
@@ -19,6 +20,11 @@ struct DriveConfig {
     Media media = Media::fixed;
     int64_t size_bytes = -1;  // capacity cap; -1 = the host file system's free space
     std::string label;        // volume label, empty = none
+    // A disc instead of a directory: an ISO 9660 image file, a .cue sheet
+    // (with its track file of 2352-byte sectors) or a CD device. Such a
+    // drive is a CD-ROM drive, whatever media says; its label is the disc's
+    // volume identifier unless label is set.
+    std::string disc;
 };
 
 // Error classes of a failed call, as DOS reported them.
@@ -58,6 +64,8 @@ struct FindData {
     // search state
     std::vector<std::string> pending;
     std::string dir_host;
+    const void* disc = nullptr;   // the disc searched, or none
+    int disc_dir = -1;
     uint8_t want = 0;
     bool read_only_drive = false;
 };
@@ -112,6 +120,8 @@ private:
 };
 
 class Printer;
+class CdDrive;
+struct SplitPath;
 
 class Dos {
 public:
@@ -188,9 +198,14 @@ public:
     int disk_free(int drive, DiskFree& out);                 // 0 or -1
     int media_descriptor(int drive);                         // 0xF8 fixed/cdrom, 0xF0 removable, -1 invalid
     const DriveConfig* drive_config(char letter) const;
+    // What was wrong with the drives' discs when they were mounted (a disc
+    // that cannot be read, files or directories left out as damaged), one
+    // line each naming the image.
+    const std::vector<std::string>& drive_problems() const { return drive_problems_; }
 
     // Resolves a DOS path to a host path inside its drive, matching existing
-    // components without regard to case. Empty on a refused path.
+    // components without regard to case. Empty on a refused path, and on a
+    // disc's drive, which has no host path.
     std::string resolve(const std::string& dos_path, char* drive_letter = nullptr);
 
 private:
@@ -209,7 +224,16 @@ private:
     int fail_errno(int err, const std::string& host_path);
     const DriveConfig* drive_of(int drive) const; // 0 = current
     File* new_stream(int handle, bool text, bool reading, bool writing);
+    bool dos_names(const std::string& dos_path, char& letter, std::vector<std::string>& names);
+    CdDrive* disc_of(char letter) const;
+    int disc_lookup(const CdDrive& disc, const std::vector<std::string>& names) const;
+    int open_on_disc(char letter, const std::string& path, int flags);
+    int find_first_on_disc(char letter, const std::vector<std::string>& dir_names, const std::string& name_pattern,
+                           FindData& data);
+    void step_back(Handle& handle, long bytes);
     std::map<char, DriveConfig> drives_;
+    std::map<char, std::unique_ptr<CdDrive>> discs_;
+    std::vector<std::string> drive_problems_;
     Printer& printer_;
     int current_drive_ = 3; // C:
     DosError last_error_ = DosError::none;

@@ -1,0 +1,357 @@
+// A CD as a drive, read through libcdio (sectors of cue/bin images and CD
+// devices) and libiso9660 (the ISO 9660 file system, and plain .iso files).
+#include "cd_drive.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+#include <sys/stat.h>
+
+#include <cdio/cdio.h>
+#include <cdio/iso9660.h>
+#include <cdio/logging.h>
+
+namespace pc {
+
+namespace {
+// The most a directory of the disc may take: a real one takes a few
+// sectors, and the library would set aside whatever a damaged record claims.
+constexpr uint32_t kMaxDirectoryBytes = 4u << 20;
+constexpr size_t kMaxNodes = 200000;
+constexpr size_t kMaxProblems = 20;
+constexpr uint32_t kReadAheadSectors = 32;
+
+// libcdio talks on standard error, over the screen; its last word is kept
+// for the message instead.
+std::string g_library_said;
+void keep_library_message(cdio_log_level_t level, const char message[]) {
+    if (level >= CDIO_LOG_WARN && message) g_library_said = message;
+}
+struct QuietLibrary {
+    cdio_log_handler_t before;
+    QuietLibrary() : before(cdio_log_set_handler(keep_library_message)) { g_library_said.clear(); }
+    ~QuietLibrary() { cdio_log_set_handler(before); }
+};
+
+std::string lower(std::string s) {
+    for (char& c : s) c = char(std::tolower(uint8_t(c)));
+    return s;
+}
+
+std::string upper(std::string s) {
+    for (char& c : s) c = char(std::toupper(uint8_t(c)));
+    return s;
+}
+
+std::string extension_of(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+    return lower(path.substr(dot + 1));
+}
+
+// "BOU89JAN.BIN;1" is BOU89JAN.BIN; "README.;1" is README.
+std::string dos_name_of(const char* disc_name) {
+    std::string name = disc_name;
+    if (const size_t semicolon = name.find(';'); semicolon != std::string::npos) name.resize(semicolon);
+    while (!name.empty() && name.back() == '.') name.pop_back();
+    return name;
+}
+
+std::string trimmed(const char* text) {
+    std::string s = text ? text : "";
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+// What a cue sheet lacks before libcdio is asked: a FILE line, or the track
+// file it names (beside the sheet); empty when both are there. libcdio
+// would say no more than that it could not start.
+std::string cue_problem(const std::string& cue) {
+    std::FILE* f = std::fopen(cue.c_str(), "rb");
+    if (!f) return "cannot be read";
+    const size_t slash = cue.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "" : cue.substr(0, slash + 1);
+    std::string problem = "no FILE line naming its track file";
+    char line[1024];
+    int lines = 0;
+    while (std::fgets(line, sizeof line, f) && ++lines <= 10000) {
+        std::string text = line;
+        const size_t start = text.find_first_not_of(" \t");
+        if (start == std::string::npos || upper(text.substr(start, 5)) != "FILE ") continue;
+        std::string name = text.substr(start + 5);
+        name.erase(0, name.find_first_not_of(" \t"));
+        if (!name.empty() && name[0] == '"') {
+            const size_t close = name.find('"', 1);
+            name = close == std::string::npos ? "" : name.substr(1, close - 1);
+        } else {
+            name = name.substr(0, name.find_first_of(" \t\r\n"));
+        }
+        struct stat st;
+        const std::string path = !name.empty() && name[0] == '/' ? name : dir + name;
+        if (name.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            problem = "its track file " + (name.empty() ? std::string("(no name)") : name) + " is missing";
+            break;
+        }
+        problem.clear();
+    }
+    std::fclose(f);
+    return problem;
+}
+
+uint32_t sectors_for(uint32_t bytes) { return uint32_t((uint64_t(bytes) + CdDrive::kSectorBytes - 1) / CdDrive::kSectorBytes); }
+} // namespace
+
+struct CdDrive::Source {
+    iso9660_t* iso = nullptr;   // a plain image file
+    CdIo_t* cdio = nullptr;     // a cue sheet's image or a device
+    ~Source() {
+        if (iso) iso9660_close(iso);
+        if (cdio) cdio_destroy(cdio);
+    }
+    CdioList_t* readdir(const std::string& path) const {
+        return iso ? iso9660_ifs_readdir(iso, path.c_str()) : iso9660_fs_readdir(cdio, path.c_str());
+    }
+    iso9660_stat_t* stat(const std::string& path) const {
+        return iso ? iso9660_ifs_stat(iso, path.c_str()) : iso9660_fs_stat(cdio, path.c_str());
+    }
+};
+
+CdDrive::~CdDrive() = default;
+
+std::unique_ptr<CdDrive> CdDrive::mount(const std::string& source, std::vector<std::string>& problems) {
+    QuietLibrary quiet;
+    auto say = [&](const std::string& what) {
+        std::string text = source + ": " + what;
+        if (!g_library_said.empty()) {
+            std::string said = g_library_said;
+            while (!said.empty() && (said.back() == '\n' || said.back() == ' ')) said.pop_back();
+            text += " (libcdio: " + said + ")";
+        }
+        problems.push_back(text);
+    };
+    struct stat st;
+    if (::stat(source.c_str(), &st) != 0) {
+        problems.push_back(source + ": no such image file or CD device");
+        return nullptr;
+    }
+    std::unique_ptr<CdDrive> drive(new CdDrive);
+    drive->source_ = source;
+    drive->src_ = std::make_unique<Source>();
+    Source& src = *drive->src_;
+    const std::string ext = extension_of(source);
+    if (S_ISBLK(st.st_mode) || S_ISCHR(st.st_mode)) {
+        src.cdio = cdio_open(source.c_str(), DRIVER_DEVICE);
+        if (!src.cdio) {
+            say("no disc in the drive, or no CD drive");
+            return nullptr;
+        }
+    } else if (!S_ISREG(st.st_mode)) {
+        problems.push_back(source + ": neither an image file nor a CD device");
+        return nullptr;
+    } else if (ext == "cue" || ext == "toc" || ext == "nrg") {
+        if (ext == "cue") {
+            const std::string missing = cue_problem(source);
+            if (!missing.empty()) {
+                problems.push_back(source + ": bad cue sheet: " + missing);
+                return nullptr;
+            }
+        }
+        src.cdio = cdio_open(source.c_str(), DRIVER_UNKNOWN);
+        if (!src.cdio) {
+            say(ext == "cue" ? "bad cue sheet, or its track file is missing or of the wrong size"
+                             : "not a disc image that libcdio reads");
+            return nullptr;
+        }
+    } else {
+        // The volume descriptors take sectors 16 and 17 at least.
+        if (uint64_t(st.st_size) < 18 * uint64_t(kSectorBytes)) {
+            problems.push_back(source + ": not an ISO 9660 image: too short to hold its volume descriptors (" +
+                               std::to_string(st.st_size) + " bytes)");
+            return nullptr;
+        }
+        src.iso = iso9660_open_ext(source.c_str(), ISO_EXTENSION_NONE);
+        if (!src.iso) {
+            say("not an ISO 9660 image: no volume descriptor at sector 16");
+            return nullptr;
+        }
+    }
+
+    iso9660_pvd_t pvd;
+    if (src.iso) {
+        drive->sectors_ = uint32_t(std::min<uint64_t>(uint64_t(st.st_size) / kSectorBytes, UINT32_MAX));
+        if (!iso9660_ifs_read_pvd(src.iso, &pvd)) {
+            say("not an ISO 9660 image: no primary volume descriptor");
+            return nullptr;
+        }
+    } else {
+        if (!iso9660_fs_read_superblock(src.cdio, ISO_EXTENSION_NONE) || !iso9660_fs_read_pvd(src.cdio, &pvd)) {
+            say("no ISO 9660 file system on the disc");
+            return nullptr;
+        }
+        const lsn_t end = cdio_get_disc_last_lsn(src.cdio);
+        drive->sectors_ = end > 0 ? uint32_t(end) : 0;
+    }
+    char* id = iso9660_get_volume_id(&pvd);
+    drive->volume_id_ = trimmed(id);
+    std::free(id);
+    drive->scan(problems);
+    return drive;
+}
+
+// The whole tree, once. A directory is read only when its extent lies on
+// the disc and no other directory has it (so a loop ends), and a file is
+// kept only when its extent lies on the disc: the drive then simply has no
+// such file, and every later read stays inside the image.
+void CdDrive::scan(std::vector<std::string>& problems) {
+    const size_t problems_before = problems.size();
+    size_t untold = 0;
+    auto problem = [&](const std::string& path, const std::string& what) {
+        if (problems.size() - problems_before < kMaxProblems)
+            problems.push_back(source_ + ": " + (path.empty() ? "/" : path) + ": " + what);
+        else
+            ++untold;
+    };
+    nodes_.assign(1, Node{});
+    nodes_[0].directory = true;
+    iso9660_stat_t* root = src_->stat("/");
+    if (!root) {
+        problem("", "the root directory cannot be read");
+        return;
+    }
+    nodes_[0].first_sector = uint32_t(root->lsn);
+    nodes_[0].size = root->size;
+    iso9660_stat_free(root);
+    if (uint64_t(nodes_[0].first_sector) + sectors_for(nodes_[0].size) > sectors_) {
+        problem("", "the root directory lies beyond the end of the image (sector " +
+                        std::to_string(nodes_[0].first_sector) + " of " + std::to_string(sectors_) + ")");
+        return;
+    }
+
+    std::set<uint32_t> directories_seen;
+    std::vector<bool> listed{false};
+    struct Pending {
+        int node;
+        std::string path;   // "/MAG1989/BOU"
+    };
+    std::vector<Pending> pending{{kRoot, ""}};
+    auto extent_fits = [&](uint32_t first, uint32_t bytes) {
+        return uint64_t(first) + sectors_for(bytes) <= sectors_;
+    };
+    bool full = false;
+    while (!pending.empty() && !full) {
+        const Pending dir = pending.back();
+        pending.pop_back();
+        const Node& here = nodes_[size_t(dir.node)];
+        if (!extent_fits(here.first_sector, here.size)) {
+            problem(dir.path, "the directory lies beyond the end of the image (sector " +
+                                  std::to_string(here.first_sector) + " of " + std::to_string(sectors_) + ")");
+            continue;
+        }
+        if (here.size > kMaxDirectoryBytes) {
+            problem(dir.path, "the directory claims " + std::to_string(here.size) + " bytes");
+            continue;
+        }
+        if (!directories_seen.insert(here.first_sector).second) {
+            problem(dir.path, "the directory is one already seen (a loop of directories)");
+            continue;
+        }
+        CdioList_t* list = src_->readdir(dir.path.empty() ? "/" : dir.path + "/");
+        if (!list) {
+            problem(dir.path, "the directory cannot be read");
+            continue;
+        }
+        listed[size_t(dir.node)] = true;
+        std::vector<int> children;
+        std::set<std::string> names;
+        for (CdioListNode_t* entry = _cdio_list_begin(list); entry; entry = _cdio_list_node_next(entry)) {
+            const auto* stat = static_cast<const iso9660_stat_t*>(_cdio_list_node_data(entry));
+            if (!stat || std::strcmp(stat->filename, ".") == 0 || std::strcmp(stat->filename, "..") == 0) continue;
+            Node node;
+            node.name = dos_name_of(stat->filename);
+            node.directory = stat->type == iso9660_stat_s::_STAT_DIR;
+            node.first_sector = uint32_t(stat->lsn);
+            node.size = stat->size;
+            const std::string path = dir.path + "/" + node.name;
+            if (node.name.empty() || node.name.find('/') != std::string::npos) {
+                problem(path, "a name no file system allows");
+                continue;
+            }
+            // DOS cannot tell two names apart by case, nor the library
+            // two entries of one name.
+            if (!names.insert(upper(node.name)).second) {
+                problem(path, "the name appears twice in its directory");
+                continue;
+            }
+            if (!node.directory && !extent_fits(node.first_sector, node.size)) {
+                problem(path, "the file lies beyond the end of the image (sectors " +
+                                  std::to_string(node.first_sector) + " to " +
+                                  std::to_string(uint64_t(node.first_sector) + sectors_for(node.size)) + " of " +
+                                  std::to_string(sectors_) + ")");
+                continue;
+            }
+            if (nodes_.size() >= kMaxNodes) {
+                problem(dir.path, "more than " + std::to_string(kMaxNodes) + " entries on the disc; the rest is left out");
+                full = true;
+                break;
+            }
+            children.push_back(int(nodes_.size()));
+            if (node.directory) pending.push_back({int(nodes_.size()), path});
+            nodes_.push_back(std::move(node));
+            listed.push_back(false);
+        }
+        iso9660_filelist_free(list);
+        nodes_[size_t(dir.node)].children = std::move(children);
+    }
+    // A directory that could not be read (or repeats one read already) is
+    // no directory of the drive.
+    for (Node& dir : nodes_) {
+        if (!dir.directory) continue;
+        std::vector<int> good;
+        for (int child : dir.children)
+            if (!nodes_[size_t(child)].directory || listed[size_t(child)]) good.push_back(child);
+        dir.children = std::move(good);
+    }
+    if (untold) problems.push_back(source_ + ": and " + std::to_string(untold) + " more problems");
+}
+
+bool CdDrive::read_sectors(uint32_t first, uint32_t count, uint8_t* out) {
+    QuietLibrary quiet;
+    if (src_->iso) return iso9660_iso_seek_read(src_->iso, out, lsn_t(first), long(count)) == long(count) * long(kSectorBytes);
+    return cdio_read_data_sectors(src_->cdio, out, lsn_t(first), kSectorBytes, count) == DRIVER_OP_SUCCESS;
+}
+
+long CdDrive::read(int file, uint64_t offset, void* buf, long n) {
+    const Node& f = nodes_[size_t(file)];
+    if (n <= 0 || offset >= f.size) return 0;
+    n = long(std::min<uint64_t>(uint64_t(n), f.size - offset));
+    auto* out = static_cast<uint8_t*>(buf);
+    long done = 0;
+    const uint32_t file_sectors = sectors_for(f.size);
+    while (done < n) {
+        const uint64_t at = offset + uint64_t(done);
+        const uint32_t sector = f.first_sector + uint32_t(at / kSectorBytes);
+        const uint32_t cached = uint32_t(cache_.size() / kSectorBytes);
+        if (cache_.empty() || sector < cached_first_ || sector >= cached_first_ + cached) {
+            const uint32_t needed = uint32_t((at % kSectorBytes + uint64_t(n - done) + kSectorBytes - 1) / kSectorBytes);
+            const uint32_t left_in_file = f.first_sector + file_sectors - sector;
+            const uint32_t count = std::min(left_in_file, std::max(needed, kReadAheadSectors));
+            cache_.resize(size_t(count) * kSectorBytes);
+            if (!read_sectors(sector, count, cache_.data())) {
+                cache_.clear();
+                return -1;
+            }
+            cached_first_ = sector;
+        }
+        const size_t from = size_t(sector - cached_first_) * kSectorBytes + size_t(at % kSectorBytes);
+        const size_t take = std::min(cache_.size() - from, size_t(n - done));
+        std::memcpy(out + done, cache_.data() + from, take);
+        done += long(take);
+    }
+    return done;
+}
+
+} // namespace pc
