@@ -34,6 +34,7 @@ public:
         options.rows = 25;
         options.columns = 80;
         options.handle_signals = false;
+        options.graphics = "none";   // no question to the terminal
         front_ = std::make_unique<pc::TerminalFrontEnd>(options);
         config_.drives['C'].host_dir = ".";
         config_.display = "terminal";

@@ -4,7 +4,7 @@
 TELLUX_PACKAGES=(cmake ninja-build g++ pkg-config libncurses-dev libpng-dev
                  libgtest-dev libgmock-dev libbenchmark-dev python3-pil
                  clang-14 libclang-rt-14-dev libfuzzer-14-dev
-                 libcairo2-dev fonts-dejavu-core poppler-utils
+                 libcairo2-dev libchafa-dev fonts-dejavu-core poppler-utils
                  libnetcdf-dev gmt-dcw gmt-gshhg-low
                  libcdio-dev libiso9660-dev libisofs-dev)
 

@@ -8,7 +8,10 @@
 #include "pc/cp437.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
+#include "script_keys.h"
+#include "terminal_images.h"
 #include "terminal_keys.h"
+#include "terminal_query.h"
 
 #include <curses.h>
 #include <fcntl.h>
@@ -21,6 +24,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <clocale>
 #include <cstring>
@@ -140,6 +144,41 @@ constexpr uint32_t kDosRgb[16] = {
 // and grey ramp), which unlike 0-15 do not follow the terminal's theme.
 constexpr int kDos256[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
 
+int distance2(uint32_t a, uint32_t b) {
+    const int dr = int((a >> 16) & 0xFF) - int((b >> 16) & 0xFF), dg = int((a >> 8) & 0xFF) - int((b >> 8) & 0xFF),
+              db = int(a & 0xFF) - int(b & 0xFF);
+    return 2 * dr * dr + 4 * dg * dg + 3 * db * db;
+}
+
+// The nearest of the first n PC colours.
+int nearest_dos(uint32_t rgb, int n) {
+    int best = 0;
+    for (int i = 1; i < n; ++i)
+        if (distance2(rgb, kDosRgb[i]) < distance2(rgb, kDosRgb[best])) best = i;
+    return best;
+}
+
+// The nearest entry of the xterm 256-colour cube or grey ramp.
+int nearest_256(uint32_t rgb) {
+    static constexpr int kLevels[6] = {0, 95, 135, 175, 215, 255};
+    auto level = [](int v) {
+        int best = 0;
+        for (int i = 1; i < 6; ++i)
+            if (std::abs(v - kLevels[i]) < std::abs(v - kLevels[best])) best = i;
+        return best;
+    };
+    const int r = int((rgb >> 16) & 0xFF), g = int((rgb >> 8) & 0xFF), b = int(rgb & 0xFF);
+    const int cr = level(r), cg = level(g), cb = level(b);
+    const int cube = 16 + 36 * cr + 6 * cg + cb;
+    const uint32_t cube_rgb = uint32_t(kLevels[cr] << 16 | kLevels[cg] << 8 | kLevels[cb]);
+    const int grey_step = std::clamp(((r + g + b) / 3 - 8 + 5) / 10, 0, 23);
+    const int grey = 8 + 10 * grey_step;
+    const uint32_t grey_rgb = uint32_t(grey << 16 | grey << 8 | grey);
+    return distance2(rgb, grey_rgb) < distance2(rgb, cube_rgb) ? 232 + grey_step : cube;
+}
+
+int luminance(uint32_t rgb) { return int(((rgb >> 16) & 0xFF) * 3 + ((rgb >> 8) & 0xFF) * 6 + (rgb & 0xFF)); }
+
 // What curs_set is given: 0 hidden, 1 an underline, 2 a block (a cursor
 // from scan line 0-3 down).
 int cursor_visibility_of(const TextScreen& text) {
@@ -175,6 +214,164 @@ struct TerminalFrontEnd::Impl {
     int original_rows = 0, original_columns = 0; // the size before the first ask
     bool signals_installed = false;
     SavedHandlers saved{};
+
+    // Graphics.
+    term::GraphicsKind graphics_kind = term::GraphicsKind::none;
+    term::TerminalAnswers answers;
+    int cell_width = 8, cell_height = 16;     // pixels, for the images
+    std::string typed_during_query;           // keys that came with the answers
+    bool graphics_on = false;                 // a graphics page is on the terminal
+    bool image_valid = false;                 // ... and it is the one remembered below
+    uint64_t shown_generation = ~uint64_t(0);
+    int shown_page = -1;
+    std::array<uint8_t, 16> shown_palette{};
+    std::vector<uint8_t> shown_planes;        // the page shown: its planes, palette, texts
+    std::vector<PageText> shown_texts;
+
+    // The cell size: the kernel's pixel fields, else the terminal's answers.
+    void find_cell_size() {
+        winsize ws{};
+        if (ioctl(fileno(options.out), TIOCGWINSZ, &ws) == 0 && ws.ws_xpixel > 0 && ws.ws_ypixel > 0 &&
+            ws.ws_col > 0 && ws.ws_row > 0) {
+            cell_width = ws.ws_xpixel / ws.ws_col;
+            cell_height = ws.ws_ypixel / ws.ws_row;
+        } else if (answers.cell_width > 0 && answers.cell_height > 0) {
+            cell_width = answers.cell_width;
+            cell_height = answers.cell_height;
+        } else if (answers.area_width > 0 && answers.area_height > 0 && LINES > 0 && COLS > 0) {
+            cell_width = answers.area_width / COLS;
+            cell_height = answers.area_height / LINES;
+        }
+        cell_width = std::max(cell_width, 1);
+        cell_height = std::max(cell_height, 1);
+    }
+
+    // What the terminal is to show: the colour of a symbol picture's cell.
+    int terminal_colour(uint32_t rgb) const {
+        switch (colour_mode) {
+        case ColourMode::direct: return int(rgb);
+        case ColourMode::palette256: return nearest_256(rgb);
+        case ColourMode::ansi16: {
+            const int i = nearest_dos(rgb, 16);
+            return kDosToAnsi[i & 7] + (i & 8);
+        }
+        case ColourMode::ansi8: return kDosToAnsi[nearest_dos(rgb, 8)];
+        case ColourMode::mono: return 0;
+        }
+        return 0;
+    }
+
+    void draw_symbol(int row0, int col0, const term::SymbolCell& cell) {
+        attr_t a = A_NORMAL;
+        int pair = 0;
+        if (colour_mode == ColourMode::mono) {
+            if (luminance(cell.bg) > luminance(cell.fg)) a |= A_REVERSE;
+        } else {
+            pair = alloc_pair(terminal_colour(cell.fg), terminal_colour(cell.bg));
+            if (pair < 0) pair = 0;
+        }
+        wchar_t text[2] = {wchar_t(cell.ch), 0};
+        cchar_t cc;
+        setcchar(&cc, text, a, 0, &pair);
+        mvwadd_wch(stdscr, row0, col0, &cc);
+    }
+
+    void write_out(const std::string& bytes) {
+        if (bytes.empty()) return;
+        std::fwrite(bytes.data(), 1, bytes.size(), options.out);
+        std::fflush(options.out);
+    }
+
+    // Whether the visual page differs from the one on the terminal; if so,
+    // it becomes the one remembered.
+    bool page_changed(const EgaSurface& ega) {
+        const int page = ega.visual_page & 1;
+        if (image_valid && ega.generation == shown_generation && page == shown_page && ega.palette == shown_palette)
+            return false;
+        shown_palette = ega.palette;
+        shown_generation = ega.generation;
+        shown_page = page;
+        std::vector<uint8_t> now;
+        now.reserve(size_t(EgaSurface::kPlaneBytes) * 4 + 16);
+        for (int p = 0; p < 4; ++p) now.insert(now.end(), ega.plane(page, p), ega.plane(page, p) + EgaSurface::kPlaneBytes);
+        now.insert(now.end(), ega.palette.begin(), ega.palette.end());
+        const bool texts_count = graphics_kind == term::GraphicsKind::symbols;
+        if (image_valid && now == shown_planes && (!texts_count || ega.texts[size_t(page)] == shown_texts))
+            return false;
+        shown_planes = std::move(now);
+        if (texts_count) shown_texts = ega.texts[size_t(page)];
+        return true;
+    }
+
+    void show_graphics(const EgaSurface& ega) {
+        if (!page_changed(ega)) return;
+        const int page = ega.visual_page & 1;
+        if (!graphics_on) {
+            werase(stdscr);
+            curs_set(0);
+            cursor_visibility = 0;
+            shadow_valid = false;
+            graphics_on = true;
+            if (graphics_kind != term::GraphicsKind::symbols) {
+                wnoutrefresh(stdscr);
+                doupdate();
+            }
+        }
+        image_valid = true;
+        if (graphics_kind == term::GraphicsKind::symbols) {
+            const term::SymbolSet set = std::strncmp(termname(), "linux", 5) == 0 ? term::SymbolSet::blocks
+                                                                                  : term::SymbolSet::sextants;
+            const std::vector<term::SymbolCell> cells = term::symbol_page(ega, page, set);
+            for (int r = 0; r < term::kAreaRows; ++r)
+                for (int c = 0; c < term::kAreaColumns; ++c) draw_symbol(r, c, cells[size_t(r) * term::kAreaColumns + size_t(c)]);
+            wmove(stdscr, 0, 0);
+            wnoutrefresh(stdscr);
+            doupdate();
+            return;
+        }
+        const term::ImagePlace place = term::image_place(cell_width, cell_height);
+        std::string bytes;
+        if (graphics_kind == term::GraphicsKind::kitty) bytes += term::kitty_delete_all();
+        bytes += "\033[" + std::to_string(place.row + 1) + ";" + std::to_string(place.column + 1) + "H";
+        switch (graphics_kind) {
+        case term::GraphicsKind::sixel: bytes += term::sixel_image(ega, page, place); break;
+        case term::GraphicsKind::kitty: bytes += term::kitty_image(ega, page, place); break;
+        case term::GraphicsKind::iterm: bytes += term::iterm_image(ega, page, place); break;
+        default: break;
+        }
+        // The cursor back where curses has it, so its next moves are right.
+        bytes += "\033[" + std::to_string(getcury(curscr) + 1) + ";" + std::to_string(getcurx(curscr) + 1) + "H";
+        write_out(bytes);
+    }
+
+    // How graphics are shown: the setting, or what the terminal answers.
+    void find_graphics() {
+        term::TerminalEnvironment env = options.environment_given ? options.environment : term::environment_now();
+        if (!options.environment_given && !options.term_type.empty()) env.term = options.term_type;
+        term::GraphicsKind kind = term::GraphicsKind::symbols;
+        const bool decided = !options.graphics.empty() && term::parse_graphics_kind(options.graphics, &kind);
+        term::Questions questions = term::questions_for(env);
+        // A kind given needs nothing but the cell size, which only sixels need.
+        if (decided) questions = kind == term::GraphicsKind::sixel ? term::Questions::all_but_kitty : term::Questions::none;
+        if (questions != term::Questions::none) {
+            std::fflush(options.out);
+            answers = term::ask_terminal(fileno(options.in), fileno(options.out), questions, options.query_wait_ms,
+                                         &typed_during_query);
+        }
+        graphics_kind = decided ? kind : term::choose_graphics(answers, env);
+        find_cell_size();
+    }
+
+    // Back to text: no image stays behind the text screen.
+    void leave_graphics() {
+        if (!graphics_on) return;
+        if (graphics_kind == term::GraphicsKind::kitty) write_out(term::kitty_delete_all());
+        graphics_on = false;
+        image_valid = false;
+        clearok(curscr, TRUE);
+        werase(stdscr);
+        shadow_valid = false;
+    }
 
     void select() const { set_term(screen); }
 
@@ -431,6 +628,7 @@ TerminalFrontEnd::TerminalFrontEnd(TerminalOptions options) : impl_(std::make_un
     }
     if (s.options.rows > 0 && s.options.columns > 0) resize_term(s.options.rows, s.options.columns);
     raw();
+    s.find_graphics();
     noecho();
     nonl();
     keypad(stdscr, TRUE);
@@ -490,6 +688,7 @@ void TerminalFrontEnd::restore() {
     restored_ = true;
     Impl& s = *impl_;
     s.select();
+    if (s.graphics_on && s.graphics_kind == term::GraphicsKind::kitty) std::fputs(term::kitty_delete_all().c_str(), s.options.out);
     if (s.cursor_reset_cap && s.cursor_style >= 0) std::fputs(s.cursor_reset_cap, s.options.out);
     if (s.xterm_modes) std::fputs(kXtermEscPrefixRestore, s.options.out);
     std::fflush(s.options.out);
@@ -508,6 +707,8 @@ void TerminalFrontEnd::resize(int rows, int columns) {
     s.shadow_valid = false;
     s.notice_rows = -1;
     s.graphics_notice = false;
+    s.image_valid = false;   // a new size may be a new font: the image again, to fit
+    s.find_cell_size();
 }
 
 void TerminalFrontEnd::present(const Machine& m) {
@@ -516,13 +717,36 @@ void TerminalFrontEnd::present(const Machine& m) {
     Impl& s = *impl_;
     s.select();
     if (m.video_mode() == kModeEga640x350) {
-        if (!s.graphics_notice) {
-            s.show_lines({"The graphics screen cannot be shown on this terminal."});
-            s.graphics_notice = true;
+        if (s.graphics_kind == term::GraphicsKind::none) {
+            if (!s.graphics_notice) {
+                s.show_lines({"The graphics screen cannot be shown on this terminal."});
+                s.graphics_notice = true;
+            }
+            return;
         }
+        if ((LINES < term::kAreaRows || COLS < term::kAreaColumns) && s.ask_to_grow(term::kAreaRows)) {
+            clearok(curscr, TRUE);
+            werase(stdscr);
+            s.image_valid = false;
+        }
+        if (LINES < term::kAreaRows || COLS < term::kAreaColumns) {
+            if (s.graphics_on) s.leave_graphics();
+            s.show_size_notice(term::kAreaRows);
+            notice_shown_ = true;
+            return;
+        }
+        if (notice_shown_) {
+            notice_shown_ = false;
+            s.notice_rows = -1;
+            werase(stdscr);
+            clearok(curscr, TRUE);
+            s.image_valid = false;
+        }
+        s.show_graphics(m.ega);
         return;
     }
     s.graphics_notice = false;
+    s.leave_graphics();
 
     const TextScreen& text = m.text;
     const int rows = text.rows();
@@ -574,6 +798,11 @@ std::vector<uint16_t> TerminalFrontEnd::read_keys() {
     Impl& s = *impl_;
     s.select();
     std::vector<term::Input> batch;
+    std::vector<uint16_t> early;
+    if (!s.typed_during_query.empty()) {
+        early = term::decode_script(s.typed_during_query);
+        s.typed_during_query.clear();
+    }
     for (;;) {
         wint_t ch = 0;
         int r = wget_wch(stdscr, &ch);
@@ -588,7 +817,9 @@ std::vector<uint16_t> TerminalFrontEnd::read_keys() {
             batch.push_back(term::chr(int(ch)));
         }
     }
-    return term::decode_batch(batch);
+    std::vector<uint16_t> words = term::decode_batch(batch);
+    early.insert(early.end(), words.begin(), words.end());
+    return early;
 }
 
 void TerminalFrontEnd::pump_input(Machine& m, bool wait) {
@@ -627,11 +858,18 @@ void TerminalFrontEnd::bell() {
 }
 
 int TerminalFrontEnd::asked_rows() const { return impl_->asked_rows; }
+bool TerminalFrontEnd::has_graphics() const { return impl_->graphics_kind != term::GraphicsKind::none; }
+term::GraphicsKind TerminalFrontEnd::graphics_kind() const { return impl_->graphics_kind; }
+const term::TerminalAnswers& TerminalFrontEnd::terminal_answers() const { return impl_->answers; }
+int TerminalFrontEnd::cell_width() const { return impl_->cell_width; }
+int TerminalFrontEnd::cell_height() const { return impl_->cell_height; }
+bool TerminalFrontEnd::showing_graphics() const { return impl_->graphics_on; }
 int TerminalFrontEnd::asked_columns() const { return impl_->asked_columns; }
 
-std::unique_ptr<FrontEnd> make_terminal_front_end(const std::string& program_name) {
+std::unique_ptr<FrontEnd> make_terminal_front_end(const std::string& program_name, const std::string& graphics) {
     TerminalOptions options;
     options.program_name = program_name;
+    options.graphics = graphics;
     // Inside tmux or screen the request would reach (or be dropped by) the
     // multiplexer, whose window sizes are its own business.
     options.ask_to_grow = !std::getenv("TMUX") && !std::getenv("STY");

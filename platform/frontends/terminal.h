@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pc/frontend.h"
+#include "terminal_query.h"
 
 namespace pc {
 
@@ -24,6 +25,15 @@ struct TerminalOptions {
     // off inside tmux and screen, whose windows are not the terminal's.
     bool ask_to_grow = false;
     int grow_wait_ms = 250;       // how long the answer (SIGWINCH) is waited for, once a size
+    // How the graphics page is shown: "" asks the terminal what it can
+    // show (at most query_wait_ms), or kitty | sixel | iterm | symbols |
+    // none (no graphics: the program says it has none).
+    std::string graphics;
+    int query_wait_ms = 200;
+    // What the choice depends on besides the answers; unset: this
+    // process's environment, with term_type for $TERM when given.
+    bool environment_given = false;
+    term::TerminalEnvironment environment;
 };
 
 class TerminalFrontEnd : public FrontEnd {
@@ -38,6 +48,16 @@ public:
     void pump_input(Machine& m, bool wait) override;
     void bell() override;
     void restore() override;
+    bool has_graphics() const override;
+
+    // How graphics are shown, what the terminal answered, the pixel size
+    // of a cell the images are made for.
+    term::GraphicsKind graphics_kind() const;
+    const term::TerminalAnswers& terminal_answers() const;
+    int cell_width() const;
+    int cell_height() const;
+    // Whether a graphics page is on the terminal now.
+    bool showing_graphics() const;
 
     // The key words of everything the terminal has sent so far, read without
     // waiting (Ctrl-C shows as term::kBreakWord). For tests and pump_input.
@@ -58,6 +78,7 @@ private:
 };
 
 // The front end run_program uses for TELLUX_DISPLAY=terminal.
-std::unique_ptr<FrontEnd> make_terminal_front_end(const std::string& program_name);
+// graphics: the TELLUX_GRAPHICS setting ("" finds out).
+std::unique_ptr<FrontEnd> make_terminal_front_end(const std::string& program_name, const std::string& graphics);
 
 } // namespace pc

@@ -86,7 +86,7 @@ int run_program(const std::function<void(Machine&)>& program_main) {
             return 1;
         }
         try {
-            front = make_terminal_front_end(program_name());
+            front = make_terminal_front_end(program_name(), config.graphics);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "%s: %s\n", program_name().c_str(), e.what());
             report_settings();

@@ -83,6 +83,7 @@ Words keys_from(const char* term_type, const std::string& bytes) {
         options.rows = 25;
         options.columns = 80;
         options.handle_signals = false;
+        options.graphics = "none";   // no question to the terminal
         pc::TerminalFrontEnd front(options);
         // Everything is waiting in the pipe: no escape delay needed to decide.
         set_escdelay(0);

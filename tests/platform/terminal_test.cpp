@@ -28,6 +28,7 @@ protected:
         options.rows = 24;   // one line short of the PC's screen
         options.columns = 80;
         options.handle_signals = false;
+        options.graphics = "none";   // no question to the terminal
         front_ = std::make_unique<pc::TerminalFrontEnd>(options);
         set_escdelay(0);   // what is typed is in the pipe already: no waiting for the rest
         config_.drives['C'].host_dir = ".";
@@ -114,6 +115,7 @@ protected:
         options.handle_signals = false;
         options.ask_to_grow = ask;
         options.grow_wait_ms = 0;   // the resize is made by the test
+        options.graphics = "none";
         return std::make_unique<pc::TerminalFrontEnd>(options);
     }
     void TearDown() override {

@@ -1,0 +1,57 @@
+// A graphics page for the terminal: as an image in the terminal's own
+// protocol (sixel, kitty, iTerm2), or as coloured block symbols with the
+// page's texts on top as real characters. Pure functions of the page, so
+// they are tested and measured without a terminal.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pc/video.h"
+
+namespace pc::term {
+
+constexpr int kAreaColumns = 80, kAreaRows = 25;
+
+// Where an image goes: the largest 4:3 box (the monitor's shape) inside the
+// 80 x 25 cells, centred across, in whole cells; its size in pixels.
+struct ImagePlace {
+    int column = 0, row = 0;        // 0-based cell of its top-left corner
+    int columns = kAreaColumns, rows = kAreaRows;
+    int width_px = 0, height_px = 0;
+    bool operator==(const ImagePlace&) const = default;
+};
+ImagePlace image_place(int cell_width, int cell_height);
+
+// The page through its palette: 640 x 350 colour indices, or RGBA bytes.
+std::vector<uint8_t> page_indices(const EgaSurface& ega, int page);
+std::vector<uint8_t> page_rgba(const EgaSurface& ega, int page);
+// The page as a 4-bit palette PNG of 640 x 350 (empty on failure).
+std::vector<uint8_t> page_png(const EgaSurface& ega, int page);
+
+// The image sequences, each for the cursor at the place's top-left cell.
+// The kitty one leaves the cursor where it is and asks for no answer; the
+// terminal scales kitty and iTerm2 images to the cells named.
+std::string sixel_image(const EgaSurface& ega, int page, const ImagePlace& place);
+std::string kitty_image(const EgaSurface& ega, int page, const ImagePlace& place);
+std::string iterm_image(const EgaSurface& ega, int page, const ImagePlace& place);
+// Removes every kitty image from the screen.
+std::string kitty_delete_all();
+
+// One character cell of the symbol picture: 24-bit colours.
+struct SymbolCell {
+    char32_t ch = U' ';
+    uint32_t fg = 0, bg = 0;
+    bool text = false;   // one of the page's characters, not a symbol
+    bool operator==(const SymbolCell&) const = default;
+};
+// Sextants and quadrants, or (the Linux console's fonts have no sextants)
+// quadrants and half blocks only.
+enum class SymbolSet { sextants, blocks };
+// 80 x 25 cells, row by row, one cell for each 8 x 14 pixels of the page.
+// The page's texts lie on top at their nearest cells, in their colour on
+// the colour around them; texts written upwards are written across,
+// centred where they stood.
+std::vector<SymbolCell> symbol_page(const EgaSurface& ega, int page, SymbolSet set);
+
+} // namespace pc::term

@@ -1,0 +1,59 @@
+// What a terminal can show besides characters, found by asking it: the
+// kitty graphics query, XTVERSION, the cell and text-area sizes in pixels
+// (CSI 16 t, CSI 14 t) and, last, the primary device attributes (CSI c),
+// which every terminal answers. Terminals answer in order, so the device
+// attributes end the wait; a terminal that answers nothing costs the
+// time-out once, at the start.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace pc::term {
+
+enum class GraphicsKind { none, symbols, sixel, kitty, iterm };
+const char* graphics_kind_name(GraphicsKind kind);
+// "kitty", "sixel", "iterm", "symbols", "none"; false for anything else.
+bool parse_graphics_kind(std::string_view name, GraphicsKind* kind);
+
+struct TerminalAnswers {
+    bool answered = false;          // the device attributes came back
+    bool sixel = false;             // attribute 4 among them
+    bool kitty = false;             // the kitty graphics query was answered OK
+    std::string version;            // XTVERSION's text, e.g. "XTerm(379)"
+    int cell_width = 0, cell_height = 0;   // CSI 16 t, pixels
+    int area_width = 0, area_height = 0;   // CSI 14 t, pixels of the text area
+};
+
+// The environment the choice depends on.
+struct TerminalEnvironment {
+    std::string term;           // $TERM
+    std::string term_program;   // $TERM_PROGRAM
+    bool in_tmux = false;       // $TMUX
+    bool in_screen = false;     // $STY
+};
+TerminalEnvironment environment_now();
+
+// Which questions go out. The Linux console and dumb terminals are not
+// asked at all; GNU screen takes an APC string for its status line, so it
+// gets no kitty query.
+enum class Questions { none, all_but_kitty, all };
+Questions questions_for(const TerminalEnvironment& env);
+std::string query_bytes(Questions questions);
+
+// Reads the answers out of what the terminal sent. Bytes that are no
+// answer (keys typed meanwhile) are kept in *typed, in their order.
+// Returns true once the device attributes are in (nothing more will come).
+bool parse_answers(std::string_view bytes, TerminalAnswers* answers, std::string* typed);
+
+// Sends the questions on out_fd and reads in_fd until the device
+// attributes come back or wait_ms pass (0: only what is there already).
+// A partial answer at the time-out goes to *typed no more than a complete one.
+TerminalAnswers ask_terminal(int in_fd, int out_fd, Questions questions, int wait_ms, std::string* typed);
+
+// The way graphics are shown when the setting leaves it to the terminal:
+// kitty's protocol where the query was answered OK, iTerm2's inline images
+// in iTerm2 (and WezTerm), sixel where the attributes offer it (a tmux
+// built with sixel says so itself), else symbols.
+GraphicsKind choose_graphics(const TerminalAnswers& answers, const TerminalEnvironment& env);
+
+} // namespace pc::term

@@ -1,0 +1,430 @@
+// Graphics in the terminal: what terminals answer and what is chosen from
+// it, where the image goes, the image and symbol bytes for a small page,
+// and the front end showing, keeping and clearing a graphics page.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../../platform/frontends/terminal.h"
+#include "../../platform/frontends/terminal_images.h"
+#include "../../platform/frontends/terminal_query.h"
+#include "pc/headless.h"
+#include "pc/machine.h"
+
+namespace {
+
+using pc::term::GraphicsKind;
+
+pc::term::TerminalEnvironment env_of(const std::string& term, bool tmux = false, bool screen = false,
+                                     const std::string& program = "") {
+    pc::term::TerminalEnvironment env;
+    env.term = term;
+    env.in_tmux = tmux;
+    env.in_screen = screen;
+    env.term_program = program;
+    return env;
+}
+
+TEST(TerminalQuery, AnswersOfKnownTerminalsAndTheirChoice) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        GraphicsKind kind;
+        int cell_w, cell_h;
+    } cases[] = {
+        {"xterm -ti vt340", "\033P>|XTerm(379)\033\\\033[6;13;6t\033[4;325;480t\033[?63;1;2;4;6;9;15;22c",
+         GraphicsKind::sixel, 6, 13},
+        {"kitty", "\033_Gi=31;OK\033\\\033P>|kitty(0.26.5)\033\\\033[6;20;10t\033[?62;c", GraphicsKind::kitty, 10,
+         20},
+        {"iTerm2 (sixel too)", "\033P>|iTerm2 3.4.19\033\\\033[?62;4c", GraphicsKind::iterm, 0, 0},
+        {"plain tmux", "\033P>|tmux 3.3a\033\\\033[?1;2c", GraphicsKind::symbols, 0, 0},
+        {"kitty query refused", "\033_Gi=31;ENOTSUPPORTED:no\033\\\033[?62;22c", GraphicsKind::symbols, 0, 0},
+        {"BEL-ended strings", "\033_Gi=31;OK\a\033[?62c", GraphicsKind::kitty, 0, 0},
+        {"xterm without sixel", "\033[?64;1;2;6;9;15;18;21;22c", GraphicsKind::symbols, 0, 0},
+    };
+    for (const Case& c : cases) {
+        pc::term::TerminalAnswers a;
+        std::string typed;
+        EXPECT_TRUE(pc::term::parse_answers(c.bytes, &a, &typed)) << c.name;
+        EXPECT_EQ(typed, "") << c.name;
+        EXPECT_EQ(pc::term::choose_graphics(a, env_of("xterm-256color")), c.kind) << c.name;
+        EXPECT_EQ(a.cell_width, c.cell_w) << c.name;
+        EXPECT_EQ(a.cell_height, c.cell_h) << c.name;
+    }
+}
+
+TEST(TerminalQuery, KeysTypedAmongTheAnswersAreKeptInOrder) {
+    pc::term::TerminalAnswers a;
+    std::string typed;
+    // A key before, an arrow between, and an answer not yet complete.
+    EXPECT_FALSE(pc::term::parse_answers("q\033P>|XTerm(379)\033\\\033[A\033[6;13", &a, &typed));
+    EXPECT_EQ(a.version, "XTerm(379)");
+    EXPECT_EQ(typed, "q\033[A\033[6;13");
+    EXPECT_FALSE(a.answered);
+}
+
+TEST(TerminalQuery, WhoIsAskedWhat) {
+    using Q = pc::term::Questions;
+    EXPECT_EQ(pc::term::questions_for(env_of("linux")), Q::none);
+    EXPECT_EQ(pc::term::questions_for(env_of("dumb")), Q::none);
+    EXPECT_EQ(pc::term::questions_for(env_of("")), Q::none);
+    EXPECT_EQ(pc::term::questions_for(env_of("screen-256color", false, true)), Q::all_but_kitty);
+    EXPECT_EQ(pc::term::questions_for(env_of("screen")), Q::all_but_kitty);
+    EXPECT_EQ(pc::term::questions_for(env_of("tmux-256color", true)), Q::all);
+    EXPECT_EQ(pc::term::questions_for(env_of("xterm-256color")), Q::all);
+    EXPECT_EQ(pc::term::query_bytes(Q::none), "");
+    EXPECT_EQ(pc::term::query_bytes(Q::all_but_kitty).find("\033_G"), std::string::npos);
+    // The device attributes go last: their answer ends the wait.
+    const std::string all = pc::term::query_bytes(Q::all);
+    EXPECT_EQ(all.rfind("\033[c"), all.size() - 3);
+    // iTerm2 known by its program name only outside multiplexers.
+    pc::term::TerminalAnswers none;
+    EXPECT_EQ(pc::term::choose_graphics(none, env_of("xterm-256color", false, false, "iTerm.app")), GraphicsKind::iterm);
+    EXPECT_EQ(pc::term::choose_graphics(none, env_of("tmux-256color", true, false, "iTerm.app")),
+              GraphicsKind::symbols);
+}
+
+// A fake terminal: a pipe for what it sends, a file for what it is sent.
+struct FakeTerminal {
+    int keys[2] = {-1, -1};
+    std::FILE* screen = std::tmpfile();
+    FakeTerminal() { EXPECT_EQ(pipe(keys), 0); }
+    ~FakeTerminal() {
+        for (int fd : keys)
+            if (fd >= 0) close(fd);
+        std::fclose(screen);
+    }
+    void answer(const std::string& bytes) { EXPECT_EQ(write(keys[1], bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+    std::string received() {
+        std::fflush(screen);
+        std::string all;
+        std::rewind(screen);
+        for (int c; (c = std::fgetc(screen)) != EOF;) all += char(c);
+        std::fseek(screen, 0, SEEK_END);
+        return all;
+    }
+};
+
+TEST(TerminalQuery, AskedOnAPipeAnsweredOrNot) {
+    {
+        FakeTerminal t;
+        t.answer("x\033[6;16;8t\033[?62;4c");
+        std::string typed;
+        const auto a = pc::term::ask_terminal(t.keys[0], fileno(t.screen), pc::term::Questions::all, 5000, &typed);
+        EXPECT_TRUE(a.answered);   // at once: the attributes end the wait, not the time-out
+        EXPECT_TRUE(a.sixel);
+        EXPECT_EQ(a.cell_height, 16);
+        EXPECT_EQ(typed, "x");
+        EXPECT_EQ(t.received(), pc::term::query_bytes(pc::term::Questions::all));
+    }
+    {
+        FakeTerminal t;   // a terminal that says nothing: the time-out, then symbols
+        std::string typed;
+        const auto a = pc::term::ask_terminal(t.keys[0], fileno(t.screen), pc::term::Questions::all, 5, &typed);
+        EXPECT_FALSE(a.answered);
+        EXPECT_EQ(pc::term::choose_graphics(a, env_of("xterm")), GraphicsKind::symbols);
+    }
+    {
+        FakeTerminal t;   // one gone away (end of file) ends the wait too
+        close(t.keys[1]);
+        t.keys[1] = -1;
+        const auto a = pc::term::ask_terminal(t.keys[0], fileno(t.screen), pc::term::Questions::all, 5000, nullptr);
+        EXPECT_FALSE(a.answered);
+    }
+}
+
+TEST(ImagePlace, LargestFourByThreeBoxCentred) {
+    struct Case {
+        int cw, ch;
+        pc::term::ImagePlace want;
+    } cases[] = {
+        {6, 13, {4, 0, 72, 25, 433, 325}},   // xterm's fixed font: narrower than the area
+        {10, 20, {6, 0, 67, 25, 666, 500}},
+        {8, 14, {11, 0, 58, 25, 466, 350}},
+        {4, 20, {0, 6, 80, 12, 320, 240}},   // tall cells: full width, shorter
+        {0, 0, {23, 0, 33, 25, 33, 25}},     // nonsense sizes stay inside the area
+    };
+    for (const Case& c : cases) EXPECT_EQ(pc::term::image_place(c.cw, c.ch), c.want) << c.cw << "x" << c.ch;
+}
+
+// A small page: a yellow top bar with a red word, a white line across,
+// a word in cyan near another line's text, and a text written upwards.
+class SmallPage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        config_.drives['C'].host_dir = ".";
+        front_.graphics = true;
+        m_ = std::make_unique<pc::Machine>(config_, front_, clock_, printer_);
+        pc::Graphics& g = m_->graphics;
+        ASSERT_EQ(g.init(g.detect()), pc::GraphicsError::none);
+        g.set_fill_style(pc::FillStyle::solid, 14);
+        g.bar(0, 0, 639, 13);
+        g.set_colour(4);
+        g.out_text_xy(80, 3, "HELLO");
+        g.set_colour(15);
+        g.line(0, 145, 639, 145);
+        g.set_colour(11);
+        g.out_text_xy(160, 16, "ONE");
+        g.out_text_xy(160, 24, "TWO");   // 8 pixels lower: the same row of cells
+        g.set_text_style(pc::TextDirection::vertical, 1);
+        g.out_text_xy(16, 200, " 500 ");
+    }
+    pc::Config config_;
+    pc::HeadlessFrontEnd front_;
+    pc::VirtualClock clock_;
+    pc::MemoryPrinterSink printer_;
+    std::unique_ptr<pc::Machine> m_;
+};
+
+// The test's own reading of base64, apart from the one that wrote it.
+std::vector<uint8_t> unbase64(const std::string& s) {
+    static const std::string kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::vector<uint8_t> out;
+    uint32_t bits = 0;
+    int count = 0;
+    for (char c : s) {
+        const size_t v = kAlphabet.find(c);
+        if (v == std::string::npos) continue;   // '=' and line breaks
+        bits = bits << 6 | uint32_t(v);
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            out.push_back(uint8_t(bits >> count));
+        }
+    }
+    return out;
+}
+
+size_t count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+bool is_png_640x350(const std::vector<uint8_t>& png) {
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (png.size() < 24 || std::memcmp(png.data(), kSignature, 8) != 0) return false;
+    auto be32 = [&](size_t at) { return uint32_t(png[at]) << 24 | uint32_t(png[at + 1]) << 16 | uint32_t(png[at + 2]) << 8 | png[at + 3]; };
+    return be32(16) == 640 && be32(20) == 350;
+}
+
+TEST_F(SmallPage, SixelIntroducerRasterSizeAndEnd) {
+    const pc::term::ImagePlace place = pc::term::image_place(6, 13);
+    const std::string s = pc::term::sixel_image(m_->ega, 0, place);
+    ASSERT_EQ(s.rfind("\033P", 0), 0u);
+    EXPECT_EQ(s.substr(s.size() - 2), "\033\\");
+    // Raster attributes: the box's cells in pixels, whole sixel bands.
+    const size_t raster = s.find('"');
+    ASSERT_NE(raster, std::string::npos);
+    int pan = 0, pad = 0, w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(s.c_str() + raster + 1, "%d;%d;%d;%d", &pan, &pad, &w, &h), 4);
+    EXPECT_EQ(w, 72 * 6);
+    EXPECT_LE(h, 25 * 13);
+    EXPECT_GT(h, 25 * 13 - 6);
+    EXPECT_EQ(h % 6, 0);
+}
+
+TEST_F(SmallPage, KittyChunksCarryThePagePngAtItsCells) {
+    const pc::term::ImagePlace place = pc::term::image_place(10, 20);
+    const std::string s = pc::term::kitty_image(m_->ega, 0, place);
+    ASSERT_EQ(s.rfind("\033_Ga=T,f=100,t=d,q=2,C=1,c=67,r=25,m=", 0), 0u);
+    std::string data;
+    size_t chunks = 0;
+    for (size_t at = 0; at < s.size();) {
+        ASSERT_EQ(s.compare(at, 3, "\033_G"), 0);
+        const size_t semi = s.find(';', at), end = s.find("\033\\", at);
+        ASSERT_LT(semi, end);
+        EXPECT_LE(end - semi - 1, 4096u);
+        const bool last = s.compare(semi - 3, 3, "m=0") == 0;
+        data += s.substr(semi + 1, end - semi - 1);
+        ++chunks;
+        at = end + 2;
+        EXPECT_EQ(last, at == s.size());
+    }
+    EXPECT_GE(chunks, 1u);
+    EXPECT_TRUE(is_png_640x350(unbase64(data)));
+    EXPECT_EQ(pc::term::kitty_delete_all(), "\033_Ga=d,d=A,q=2\033\\");
+}
+
+TEST_F(SmallPage, ItermInlineFileWithItsSizeAndCells) {
+    const std::string s = pc::term::iterm_image(m_->ega, 0, pc::term::image_place(6, 13));
+    const std::string head = "\033]1337;File=inline=1;size=";
+    ASSERT_EQ(s.rfind(head, 0), 0u);
+    ASSERT_EQ(s.back(), '\a');
+    const size_t colon = s.find(':');
+    const std::vector<uint8_t> png = unbase64(s.substr(colon + 1, s.size() - colon - 2));
+    EXPECT_TRUE(is_png_640x350(png));
+    EXPECT_EQ(s.substr(head.size(), colon - head.size()),
+              std::to_string(png.size()) + ";width=72;height=25;preserveAspectRatio=0");
+}
+
+TEST_F(SmallPage, SymbolsWithTheTextsAtTheirCells) {
+    const auto cells = pc::term::symbol_page(m_->ega, 0, pc::term::SymbolSet::sextants);
+    ASSERT_EQ(cells.size(), 80u * 25u);
+    auto at = [&](int col, int row) { return cells[size_t(row) * 80 + size_t(col)]; };
+    auto row_text = [&](int row, int from, int n) {
+        std::string s;
+        for (int c = from; c < from + n; ++c) s += at(c, row).text ? char(at(c, row).ch) : '.';
+        return s;
+    };
+    const uint32_t yellow = 0xFFFF55, red = 0xAA0000, white = 0xFFFFFF, cyan = 0x55FFFF, black = 0;
+    // The bar fills row 0; the word stands on it in its own colour.
+    EXPECT_EQ(row_text(0, 9, 7), ".HELLO.");
+    EXPECT_EQ(at(10, 0).fg, red);
+    EXPECT_EQ(at(10, 0).bg, yellow);
+    const auto bar = at(40, 0);
+    EXPECT_TRUE(bar.ch == U' ' ? bar.bg == yellow : bar.fg == yellow) << std::hex << uint32_t(bar.ch) << " " << bar.fg << " " << bar.bg;
+    // The line at y 145 (row 10, its fifth pixel row) shows in every cell of it.
+    for (int c = 0; c < 80; c += 13) {
+        EXPECT_NE(at(c, 10).ch, U' ') << c;
+        EXPECT_EQ(at(c, 10).fg == white || at(c, 10).bg == white, true) << c << std::hex << " " << uint32_t(at(c,10).ch) << " " << at(c,10).fg << " " << at(c,10).bg;
+    }
+    // ONE and TWO meet on row 1: TWO moves down a row, and nothing of its
+    // pixels is left where it was drawn.
+    EXPECT_EQ(row_text(1, 19, 5), ".ONE.");
+    EXPECT_EQ(row_text(2, 19, 5), ".TWO.");
+    EXPECT_EQ(at(20, 2).fg, cyan);
+    EXPECT_EQ(at(20, 2).bg, black);
+    for (int c = 19; c < 24; ++c) EXPECT_TRUE(at(c, 1).text || at(c, 1).ch == U' ') << c;
+    // The upward text (its block x 9-16, y 200-239 as justified) is
+    // written across, centred where it stood.
+    EXPECT_EQ(row_text(220 / 14, 0, 4), "500.");
+}
+
+// The front end on a fake terminal showing a graphics page.
+class TerminalGraphics : public ::testing::Test {
+protected:
+    pc::TerminalFrontEnd* make(const std::string& graphics, const std::string& answers,
+                                               int wait_ms = 5000) {
+        term_ = std::make_unique<FakeTerminal>();
+        term_->answer(answers);
+        in_ = fdopen(dup(term_->keys[0]), "r");
+        pc::TerminalOptions options;
+        options.in = in_;
+        options.out = term_->screen;
+        options.term_type = "xterm-256color";
+        options.rows = 25;
+        options.columns = 80;
+        options.handle_signals = false;
+        options.graphics = graphics;
+        options.query_wait_ms = wait_ms;
+        options.environment_given = true;
+        options.environment = env_of("xterm-256color");
+        front_ = std::make_unique<pc::TerminalFrontEnd>(options);
+        config_.drives['C'].host_dir = ".";
+        m_ = std::make_unique<pc::Machine>(config_, *front_, clock_, printer_);
+        return front_.get();
+    }
+    void TearDown() override {
+        m_.reset();
+        front_.reset();
+        if (in_) std::fclose(in_);
+    }
+    void draw_page(const char* word) {
+        pc::Graphics& g = m_->graphics;
+        if (!g.initialised()) {
+            ASSERT_EQ(g.init(g.detect()), pc::GraphicsError::none);
+        }
+        g.set_fill_style(pc::FillStyle::solid, 1);
+        g.bar(0, 0, 639, 349);
+        g.set_colour(14);
+        g.out_text_xy(80, 3, word);
+    }
+    std::unique_ptr<FakeTerminal> term_;
+    std::FILE* in_ = nullptr;
+    std::unique_ptr<pc::TerminalFrontEnd> front_;
+    pc::Config config_;
+    pc::VirtualClock clock_;
+    pc::MemoryPrinterSink printer_;
+    std::unique_ptr<pc::Machine> m_;
+};
+
+TEST_F(TerminalGraphics, SixelSentOnceAPageAtTheBoxAndClearedForText) {
+    auto* front = make("", "\033[6;13;6t\033[?63;4c");
+    EXPECT_EQ(front->graphics_kind(), GraphicsKind::sixel);
+    EXPECT_TRUE(front->has_graphics());
+    EXPECT_EQ(m_->graphics.detect(), pc::Adapter::ega_colour);
+    EXPECT_EQ(front->cell_width(), 6);
+    EXPECT_EQ(front->cell_height(), 13);
+    draw_page("HELLO");
+    const size_t before = term_->received().size();
+    front->present(*m_);
+    std::string sent = term_->received().substr(before);
+    EXPECT_EQ(sent.find("\033[1;5H\033P"), sent.find("\033[1;5H"));   // the image at its box's corner
+    ASSERT_NE(sent.find("\033[1;5H\033P"), std::string::npos);
+    EXPECT_TRUE(front->showing_graphics());
+
+    // Nothing new: nothing sent; the same picture drawn again: nothing either.
+    size_t mark = term_->received().size();
+    front->present(*m_);
+    draw_page("HELLO");
+    front->present(*m_);
+    EXPECT_EQ(term_->received().size(), mark);
+
+    // Another page or palette: the image once more, once.
+    m_->graphics.set_palette(1, 0x02);
+    front->present(*m_);
+    front->present(*m_);
+    sent = term_->received().substr(mark);
+    EXPECT_EQ(count(sent, "\033P"), 1u);
+
+    // Text again: the screen is cleared and the text comes back.
+    m_->graphics.restore_text_mode();
+    m_->console.print("BACK IN TEXT");
+    mark = term_->received().size();
+    front->present(*m_);
+    sent = term_->received().substr(mark);
+    EXPECT_NE(sent.find("\033[H\033[2J"), std::string::npos);
+    EXPECT_NE(sent.find("BACK IN TEXT"), std::string::npos);
+    EXPECT_FALSE(front->showing_graphics());
+}
+
+TEST_F(TerminalGraphics, KittyImageIsDeletedBeforeTheNextAndOnLeaving) {
+    auto* front = make("kitty", "");
+    EXPECT_EQ(term_->received().find("\033_Gi=31"), std::string::npos);   // a given kind asks nothing
+    draw_page("ONE");
+    front->present(*m_);
+    std::string sent = term_->received();
+    EXPECT_NE(sent.find(pc::term::kitty_delete_all() + "\033[1;"), std::string::npos);
+    EXPECT_NE(sent.find("\033_Ga=T,f=100"), std::string::npos);
+    m_->set_video_mode(pc::kModeText80);
+    const size_t mark = sent.size();
+    front->present(*m_);
+    EXPECT_NE(term_->received().find(pc::term::kitty_delete_all(), mark), std::string::npos);
+}
+
+TEST_F(TerminalGraphics, SymbolsWhereTheTerminalSaysNothing) {
+    auto* front = make("", "", 5);
+    EXPECT_EQ(front->graphics_kind(), GraphicsKind::symbols);
+    EXPECT_TRUE(front->has_graphics());
+    draw_page("READABLE");
+    front->present(*m_);
+    // The word as characters, one after the other on its row.
+    const std::string sent = term_->received();
+    EXPECT_NE(sent.find("READABLE"), std::string::npos);
+    EXPECT_EQ(sent.find("\033P"), std::string::npos);
+    EXPECT_EQ(sent.find("\033_G", pc::term::query_bytes(pc::term::Questions::all).size()), std::string::npos);
+}
+
+TEST_F(TerminalGraphics, NoneMeansNoAdapterAndTheNotice) {
+    auto* front = make("none", "");
+    EXPECT_FALSE(front->has_graphics());
+    EXPECT_EQ(m_->graphics.detect(), pc::Adapter::none);
+    EXPECT_EQ(term_->received().find("\033[c"), std::string::npos);
+    m_->set_video_mode(pc::kModeEga640x350);
+    front->present(*m_);
+    EXPECT_NE(term_->received().find("The graphics screen cannot be shown on this terminal."), std::string::npos);
+}
+
+TEST_F(TerminalGraphics, KeysTypedDuringTheQueryAreNotLost) {
+    auto* front = make("", "ab\033[?62c");
+    EXPECT_EQ(front->read_keys(), (std::vector<uint16_t>{0x1E61, 0x3062}));
+}
+
+} // namespace
