@@ -123,10 +123,12 @@ char turned(char c) {
 
 } // namespace
 
-ImagePlace image_place(int cell_width, int cell_height) {
+ImagePlace image_place(int cell_width, int cell_height, int area_rows) {
     ImagePlace p;
+    area_rows = std::clamp(area_rows, 1, kAreaRows);
+    p.rows = area_rows;
     const int cw = std::max(1, cell_width), ch = std::max(1, cell_height);
-    const int area_w = kAreaColumns * cw, area_h = kAreaRows * ch;
+    const int area_w = kAreaColumns * cw, area_h = area_rows * ch;
     if (area_w * 3 > area_h * 4) {   // wider than 4:3: full height, narrower
         p.height_px = area_h;
         p.width_px = area_h * 4 / 3;
@@ -135,8 +137,8 @@ ImagePlace image_place(int cell_width, int cell_height) {
     } else {
         p.width_px = area_w;
         p.height_px = area_w * 3 / 4;
-        p.rows = std::clamp(int(std::lround(double(p.height_px) / ch)), 1, kAreaRows);
-        p.row = (kAreaRows - p.rows) / 2;
+        p.rows = std::clamp(int(std::lround(double(p.height_px) / ch)), 1, area_rows);
+        p.row = (area_rows - p.rows) / 2;
     }
     return p;
 }
@@ -208,11 +210,27 @@ std::vector<uint8_t> page_png(const EgaSurface& ega, int page) {
     return out;
 }
 
-std::string sixel_image(const EgaSurface& ega, int page, const ImagePlace& place) {
+std::string sixel_image(const EgaSurface& ega, int page, const ImagePlace& place, bool at_origin) {
     const int cw = std::max(1, place.width_px / std::max(1, place.columns));
     const int ch = std::max(1, place.height_px / std::max(1, place.rows));
-    ChafaPtr<ChafaCanvas> canvas = draw_canvas(page_rgba(ega, page), kW, kH, CHAFA_PIXEL_MODE_SIXELS, place.columns, place.rows, cw, ch,
-                                               nullptr);
+    ChafaPtr<ChafaCanvas> canvas;
+    if (!at_origin) {
+        canvas = draw_canvas(page_rgba(ega, page), kW, kH, CHAFA_PIXEL_MODE_SIXELS, place.columns, place.rows, cw, ch,
+                             nullptr);
+    } else {
+        // The page with a black margin left and above, in the page's own
+        // pixels, so the scaled whole puts the page at its cells.
+        const int pad_x = int(std::lround(double(place.column) * kW / std::max(1, place.columns)));
+        const int pad_y = int(std::lround(double(place.row) * kH / std::max(1, place.rows)));
+        const int w = kW + pad_x, h = kH + pad_y;
+        const std::vector<uint8_t> rgba = page_rgba(ega, page);
+        std::vector<uint8_t> framed(size_t(w) * size_t(h) * 4, 0);
+        for (size_t i = 3; i < framed.size(); i += 4) framed[i] = 0xFF;
+        for (int y = 0; y < kH; ++y)
+            std::copy_n(&rgba[size_t(y) * kW * 4], size_t(kW) * 4, &framed[(size_t(y + pad_y) * size_t(w) + size_t(pad_x)) * 4]);
+        canvas = draw_canvas(framed, w, h, CHAFA_PIXEL_MODE_SIXELS, place.column + place.columns,
+                             place.row + place.rows, cw, ch, nullptr);
+    }
     // Only the sixel sequences are taken from the terminal database's
     // entry; where they go is ours to say.
     gchar* env[] = {const_cast<gchar*>("TERM=mlterm"), nullptr};

@@ -21,7 +21,9 @@ struct ImagePlace {
     int width_px = 0, height_px = 0;
     bool operator==(const ImagePlace&) const = default;
 };
-ImagePlace image_place(int cell_width, int cell_height);
+// area_rows: fewer rows than 25 for a terminal that would scroll when an
+// image reaches its last row.
+ImagePlace image_place(int cell_width, int cell_height, int area_rows = kAreaRows);
 
 // The page through its palette: 640 x 350 colour indices, or RGBA bytes.
 std::vector<uint8_t> page_indices(const EgaSurface& ega, int page);
@@ -32,7 +34,11 @@ std::vector<uint8_t> page_png(const EgaSurface& ega, int page);
 // The image sequences, each for the cursor at the place's top-left cell.
 // The kitty one leaves the cursor where it is and asks for no answer; the
 // terminal scales kitty and iTerm2 images to the cells named.
-std::string sixel_image(const EgaSurface& ega, int page, const ImagePlace& place);
+// at_origin: for a terminal in sixel display mode (DECSDM), which puts an
+// image at the screen's top-left corner and never scrolls for it; the
+// image then starts there, black up to the place. Otherwise an image
+// reaching the last row would scroll the screen by a line.
+std::string sixel_image(const EgaSurface& ega, int page, const ImagePlace& place, bool at_origin = false);
 std::string kitty_image(const EgaSurface& ega, int page, const ImagePlace& place);
 std::string iterm_image(const EgaSurface& ega, int page, const ImagePlace& place);
 // Removes every kitty image from the screen.
