@@ -220,7 +220,6 @@ struct TerminalFrontEnd::Impl {
     term::TerminalAnswers answers;
     int cell_width = 8, cell_height = 16;     // pixels, for the images
     std::string typed_during_query;           // keys that came with the answers
-    bool sixel_display_mode = false;          // images placed by DECSDM
     bool graphics_on = false;                 // a graphics page is on the terminal
     bool image_valid = false;                 // ... and it is the one remembered below
     uint64_t shown_generation = ~uint64_t(0);
@@ -330,19 +329,18 @@ struct TerminalFrontEnd::Impl {
             doupdate();
             return;
         }
-        const bool scrolls = graphics_kind == term::GraphicsKind::sixel && !sixel_display_mode;
+        // A sixel image reaching the last row would scroll the screen by a
+        // line (the cursor goes below it): it keeps to the rows above.
+        // (XTerm's sixel display mode, DECSDM, which would not scroll,
+        // drops the last band of sixels at the screen's foot.)
+        const bool scrolls = graphics_kind == term::GraphicsKind::sixel;
         const term::ImagePlace place =
             term::image_place(cell_width, cell_height, scrolls ? term::kAreaRows - 1 : term::kAreaRows);
         std::string bytes;
         if (graphics_kind == term::GraphicsKind::kitty) bytes += term::kitty_delete_all();
         bytes += "\033[" + std::to_string(place.row + 1) + ";" + std::to_string(place.column + 1) + "H";
         switch (graphics_kind) {
-        case term::GraphicsKind::sixel:
-            if (sixel_display_mode)
-                bytes += "\033[?80h" + term::sixel_image(ega, page, place, true) + "\033[?80l";
-            else
-                bytes += term::sixel_image(ega, page, place);
-            break;
+        case term::GraphicsKind::sixel: bytes += term::sixel_image(ega, page, place); break;
         case term::GraphicsKind::kitty: bytes += term::kitty_image(ega, page, place); break;
         case term::GraphicsKind::iterm: bytes += term::iterm_image(ega, page, place); break;
         default: break;
@@ -367,11 +365,6 @@ struct TerminalFrontEnd::Impl {
                                          &typed_during_query);
         }
         graphics_kind = decided ? kind : term::choose_graphics(answers, env);
-        // XTerm from patch 369 on keeps DECSDM's meaning as the VT340 had it
-        // (set: no scrolling, the image at the top-left corner); other
-        // terminals differ about it, so they are not asked to.
-        int patch = 0;
-        sixel_display_mode = std::sscanf(answers.version.c_str(), "XTerm(%d)", &patch) == 1 && patch >= 369;
         find_cell_size();
     }
 

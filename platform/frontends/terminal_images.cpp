@@ -210,66 +210,13 @@ std::vector<uint8_t> page_png(const EgaSurface& ega, int page) {
     return out;
 }
 
-// The page at w x h pixels, the page's own colours only: each pixel takes
-// the commonest colour of the page pixels it covers, but ink (any colour
-// but the background, index 0) before the background, so that a line one
-// pixel wide stays when the picture shrinks. A terminal with the VT340's
-// 16 colour registers then shows every colour right.
-std::vector<uint8_t> page_resampled(const EgaSurface& ega, int page, int w, int h) {
-    const std::vector<uint8_t> idx = page_indices(ega, page);
-    const std::array<uint32_t, 16> rgb = palette_rgb(ega);
-    std::vector<uint8_t> out(size_t(w) * size_t(h) * 4);
-    for (int ty = 0; ty < h; ++ty) {
-        const int y0 = ty * kH / h, y1 = std::max(y0 + 1, (ty + 1) * kH / h);
-        for (int tx = 0; tx < w; ++tx) {
-            const int x0 = tx * kW / w, x1 = std::max(x0 + 1, (tx + 1) * kW / w);
-            int count[16] = {};
-            for (int y = y0; y < y1; ++y)
-                for (int x = x0; x < x1; ++x) ++count[idx[size_t(y) * kW + size_t(x)]];
-            int best = 0;
-            for (int c = 1; c < 16; ++c)
-                if (count[c] > 0 && (best == 0 || count[c] > count[best])) best = c;
-            const uint32_t colour = rgb[size_t(best)];
-            uint8_t* px = &out[(size_t(ty) * size_t(w) + size_t(tx)) * 4];
-            px[0] = uint8_t(colour >> 16);
-            px[1] = uint8_t(colour >> 8);
-            px[2] = uint8_t(colour);
-            px[3] = 0xFF;
-        }
-    }
-    return out;
-}
-
-std::string sixel_image(const EgaSurface& ega, int page, const ImagePlace& place, bool at_origin) {
+std::string sixel_image(const EgaSurface& ega, int page, const ImagePlace& place) {
     const int cw = std::max(1, place.width_px / std::max(1, place.columns));
     const int ch = std::max(1, place.height_px / std::max(1, place.rows));
-    // The picture at the canvas's own size, so chafa does not scale (and
-    // blend) it again.
-    const int page_w = place.columns * cw, page_h = place.rows * ch;
-    const std::vector<uint8_t> picture = page_resampled(ega, page, page_w, page_h);
-    ChafaPtr<ChafaCanvas> canvas;
-    if (!at_origin) {
-        canvas = draw_canvas(picture, page_w, page_h, CHAFA_PIXEL_MODE_SIXELS, place.columns, place.rows, cw, ch,
-                             nullptr);
-    } else {
-        // The background colour left of and above the page, so the page
-        // lands at its cells (and no seventeenth colour is needed).
-        const int pad_x = place.column * cw, pad_y = place.row * ch;
-        const int w = page_w + pad_x, h = page_h + pad_y;
-        const uint32_t ground = palette_rgb(ega)[0];
-        std::vector<uint8_t> framed(size_t(w) * size_t(h) * 4);
-        for (size_t i = 0; i < framed.size(); i += 4) {
-            framed[i] = uint8_t(ground >> 16);
-            framed[i + 1] = uint8_t(ground >> 8);
-            framed[i + 2] = uint8_t(ground);
-            framed[i + 3] = 0xFF;
-        }
-        for (int y = 0; y < page_h; ++y)
-            std::copy_n(&picture[size_t(y) * size_t(page_w) * 4], size_t(page_w) * 4,
-                        &framed[(size_t(y + pad_y) * size_t(w) + size_t(pad_x)) * 4]);
-        canvas = draw_canvas(framed, w, h, CHAFA_PIXEL_MODE_SIXELS, place.column + place.columns,
-                             place.row + place.rows, cw, ch, nullptr);
-    }
+    // chafa's smooth scaling keeps the 8-pixel font readable at the
+    // terminal's size; its palette takes the few blends that makes.
+    ChafaPtr<ChafaCanvas> canvas = draw_canvas(page_rgba(ega, page), kW, kH, CHAFA_PIXEL_MODE_SIXELS, place.columns,
+                                               place.rows, cw, ch, nullptr);
     // Only the sixel sequences are taken from the terminal database's
     // entry; where they go is ours to say.
     gchar* env[] = {const_cast<gchar*>("TERM=mlterm"), nullptr};

@@ -34,11 +34,9 @@ std::vector<uint8_t> page_png(const EgaSurface& ega, int page);
 // The image sequences, each for the cursor at the place's top-left cell.
 // The kitty one leaves the cursor where it is and asks for no answer; the
 // terminal scales kitty and iTerm2 images to the cells named.
-// at_origin: for a terminal in sixel display mode (DECSDM), which puts an
-// image at the screen's top-left corner and never scrolls for it; the
-// image then starts there, black up to the place. Otherwise an image
-// reaching the last row would scroll the screen by a line.
-std::string sixel_image(const EgaSurface& ega, int page, const ImagePlace& place, bool at_origin = false);
+// A sixel image moves the cursor below it, and scrolls the screen when
+// that is past the last row: the front end keeps sixels off the last row.
+std::string sixel_image(const EgaSurface& ega, int page, const ImagePlace& place);
 std::string kitty_image(const EgaSurface& ega, int page, const ImagePlace& place);
 std::string iterm_image(const EgaSurface& ega, int page, const ImagePlace& place);
 // Removes every kitty image from the screen.

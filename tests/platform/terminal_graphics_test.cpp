@@ -355,8 +355,8 @@ TEST_F(TerminalGraphics, SixelSentOnceAPageAtTheBoxAndClearedForText) {
     draw_page("HELLO");
     const size_t before = term_->received().size();
     front->present(*m_);
-    // The image at its box's corner, one row short of the area: a
-    // terminal not known to keep still for an image would scroll.
+    // The image at its box's corner, one row short of the area: at the
+    // last row it would scroll the screen.
     std::string sent = term_->received().substr(before);
     ASSERT_NE(sent.find("\033[1;6H\033P"), std::string::npos);
     EXPECT_NE(sent.find("\"1;1;414;312"), std::string::npos);
@@ -385,20 +385,6 @@ TEST_F(TerminalGraphics, SixelSentOnceAPageAtTheBoxAndClearedForText) {
     EXPECT_NE(sent.find("\033[H\033[2J"), std::string::npos);
     EXPECT_NE(sent.find("BACK IN TEXT"), std::string::npos);
     EXPECT_FALSE(front->showing_graphics());
-}
-
-TEST_F(TerminalGraphics, XtermKeepsStillInSixelDisplayModeForAWholeAreaImage) {
-    auto* front = make("", "\033P>|XTerm(379)\033\\\033[6;13;6t\033[?63;1;2;4;6c");
-    EXPECT_EQ(front->graphics_kind(), GraphicsKind::sixel);
-    draw_page("HELLO");
-    const size_t before = term_->received().size();
-    front->present(*m_);
-    const std::string sent = term_->received().substr(before);
-    // All 25 rows, from the top-left corner: 4 black columns, then 72 of page.
-    const size_t image = sent.find("\033[?80h\033P");
-    ASSERT_NE(image, std::string::npos);
-    EXPECT_NE(sent.find("\"1;1;456;324", image), std::string::npos);
-    EXPECT_NE(sent.find("\033\\\033[?80l", image), std::string::npos);
 }
 
 TEST_F(TerminalGraphics, KittyImageIsDeletedBeforeTheNextAndOnLeaving) {
