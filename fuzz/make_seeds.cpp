@@ -109,6 +109,10 @@ const std::map<std::string, std::function<Seeds(const Demo&)>> kHarnessSeeds = {
          return Seeds{{"codes", bytes({0, 1, 0, 2, 0, 3, 1, 27, 2, 'e', 3, 10, 0, 200, 1})},
                       {"chars", std::string("\033[1;5D\033OPabc\r\x7f")}};
      }},
+    {"terminal_answers", [](const Demo&) {
+         return Seeds{{"xterm-vt340", "\033P>|XTerm(379)\033\\\033[6;13;6t\033[4;325;480t\033[?63;1;2;4;6;9;15;22c"},
+                      {"kitty-typed", "q\033_Gi=31;OK\033\\\033P>|kitty(0.26.5)\033\\\033[A\033[6;20;10t\033[?62;c"}};
+     }},
     {"headless_keys", [](const Demo&) {
          return Seeds{{"alt-e", "\r\033e"}, {"sequences", "\033[A\033OP\033[15~\033[1;5C\033\033x\x03"},
                       {"utf8", "\xc3\xbc\xc2\xb1" "a\033"}};

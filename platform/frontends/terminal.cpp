@@ -220,6 +220,7 @@ struct TerminalFrontEnd::Impl {
     term::TerminalAnswers answers;
     int cell_width = 8, cell_height = 16;     // pixels, for the images
     std::string typed_during_query;           // keys that came with the answers
+    term::SymbolSet symbol_set = term::SymbolSet::blocks;
     bool graphics_on = false;                 // a graphics page is on the terminal
     bool image_valid = false;                 // ... and it is the one remembered below
     uint64_t shown_generation = ~uint64_t(0);
@@ -319,9 +320,7 @@ struct TerminalFrontEnd::Impl {
         }
         image_valid = true;
         if (graphics_kind == term::GraphicsKind::symbols) {
-            const term::SymbolSet set = std::strncmp(termname(), "linux", 5) == 0 ? term::SymbolSet::blocks
-                                                                                  : term::SymbolSet::sextants;
-            const std::vector<term::SymbolCell> cells = term::symbol_page(ega, page, set);
+            const std::vector<term::SymbolCell> cells = term::symbol_page(ega, page, symbol_set);
             for (int r = 0; r < term::kAreaRows; ++r)
                 for (int c = 0; c < term::kAreaColumns; ++c) draw_symbol(r, c, cells[size_t(r) * term::kAreaColumns + size_t(c)]);
             wmove(stdscr, 0, 0);
@@ -365,6 +364,7 @@ struct TerminalFrontEnd::Impl {
                                          &typed_during_query);
         }
         graphics_kind = decided ? kind : term::choose_graphics(answers, env);
+        symbol_set = term::draws_sextants(answers, env) ? term::SymbolSet::sextants : term::SymbolSet::blocks;
         find_cell_size();
     }
 

@@ -62,23 +62,25 @@ ChafaPtr<ChafaCanvas> draw_canvas(const std::vector<uint8_t>& rgba, int width, i
     return canvas;
 }
 
-// Each cell of 8 x 14 pixels as 2 x 3 blocks, for the symbols' 2 x 3
-// pieces. A block takes the colour of the ink in it (any colour but the
-// cell's ground) however little there is, so a trace or an axis one pixel
-// wide stays a piece of a symbol instead of vanishing in an average.
-// The blocks are 4 x 4 pixels, the symbol canvas's cells 8 x 12: chafa
-// then matches them without scaling, and the colours stay the page's own.
-constexpr int kBlock = 4;
-constexpr int kGridW = kAreaColumns * 2 * kBlock, kGridH = kAreaRows * 3 * kBlock;
-std::vector<uint8_t> ink_grid(const std::vector<uint8_t>& idx, const std::array<uint32_t, 16>& rgb) {
-    static constexpr int kRowStart[4] = {0, 5, 10, 14};   // the three bands of a cell's 14 rows
+// Each cell of 8 x 14 pixels as 2 x 3 blocks (sextants) or 2 x 2
+// (quadrants), the pieces of its symbol. A block takes the colour of the
+// ink in it (any colour but the cell's ground) however little there is, so
+// a trace or an axis one pixel wide stays a piece of a symbol instead of
+// vanishing in an average. The blocks are drawn at the symbol canvas's
+// cell size (8 x 12), so chafa matches them without scaling and the
+// colours stay the page's own.
+constexpr int kCanvasCellW = 8, kCanvasCellH = 12;
+constexpr int kGridW = kAreaColumns * kCanvasCellW, kGridH = kAreaRows * kCanvasCellH;
+std::vector<uint8_t> ink_grid(const std::vector<uint8_t>& idx, const std::array<uint32_t, 16>& rgb, SymbolSet set) {
+    const int bands = set == SymbolSet::sextants ? 3 : 2;
+    const int block_w = kCanvasCellW / 2, block_h = kCanvasCellH / bands;
     std::vector<uint8_t> out(size_t(kGridW) * kGridH * 4);
     for (int row = 0; row < kAreaRows; ++row) {
         for (int col = 0; col < kAreaColumns; ++col) {
             int cell_count[16] = {};
             int block_count[6][16] = {};
             for (int y = 0; y < kCellPxH; ++y) {
-                const int band = y < kRowStart[1] ? 0 : y < kRowStart[2] ? 1 : 2;
+                const int band = y * bands / kCellPxH;
                 const uint8_t* line = &idx[size_t(row * kCellPxH + y) * kW + size_t(col * kCellPxW)];
                 for (int x = 0; x < kCellPxW; ++x) {
                     ++cell_count[line[x]];
@@ -86,14 +88,15 @@ std::vector<uint8_t> ink_grid(const std::vector<uint8_t>& idx, const std::array<
                 }
             }
             const int ground = int(std::max_element(cell_count, cell_count + 16) - cell_count);
-            for (int b = 0; b < 6; ++b) {
+            for (int b = 0; b < bands * 2; ++b) {
                 int best = ground, best_n = 0;
                 for (int c = 0; c < 16; ++c)
                     if (c != ground && block_count[b][c] > best_n) best = c, best_n = block_count[b][c];
                 const uint32_t colour = rgb[size_t(best)];
-                for (int y = 0; y < kBlock; ++y) {
-                    uint8_t* px = &out[(size_t((row * 3 + b / 2) * kBlock + y) * kGridW + size_t((col * 2 + b % 2) * kBlock)) * 4];
-                    for (int x = 0; x < kBlock; ++x, px += 4) {
+                for (int y = 0; y < block_h; ++y) {
+                    const size_t grid_y = size_t(row * kCanvasCellH + (b / 2) * block_h + y);
+                    uint8_t* px = &out[(grid_y * kGridW + size_t(col * kCanvasCellW + (b % 2) * block_w)) * 4];
+                    for (int x = 0; x < block_w; ++x, px += 4) {
                         px[0] = uint8_t(colour >> 16);
                         px[1] = uint8_t(colour >> 8);
                         px[2] = uint8_t(colour);
@@ -107,7 +110,8 @@ std::vector<uint8_t> ink_grid(const std::vector<uint8_t>& idx, const std::array<
 }
 
 ChafaPtr<ChafaCanvas> symbol_canvas(const std::vector<uint8_t>& grid, const ChafaSymbolMap* symbols) {
-    return draw_canvas(grid, kGridW, kGridH, CHAFA_PIXEL_MODE_SYMBOLS, kAreaColumns, kAreaRows, 8, 12, symbols);
+    return draw_canvas(grid, kGridW, kGridH, CHAFA_PIXEL_MODE_SYMBOLS, kAreaColumns, kAreaRows, kCanvasCellW,
+                       kCanvasCellH, symbols);
 }
 
 // The characters turned a quarter to the left, as an upward text shows them.
@@ -281,7 +285,7 @@ std::vector<SymbolCell> symbol_page(const EgaSurface& ega, int page, SymbolSet s
         }
     }
     const std::array<uint32_t, 16> rgb = palette_rgb(ega);
-    ChafaPtr<ChafaCanvas> canvas = symbol_canvas(ink_grid(idx, rgb), symbols.get());
+    ChafaPtr<ChafaCanvas> canvas = symbol_canvas(ink_grid(idx, rgb, set), symbols.get());
     std::vector<SymbolCell> cells(size_t(kAreaColumns) * kAreaRows);
     for (int r = 0; r < kAreaRows; ++r) {
         for (int c = 0; c < kAreaColumns; ++c) {
@@ -289,8 +293,11 @@ std::vector<SymbolCell> symbol_page(const EgaSurface& ega, int page, SymbolSet s
             cell.ch = chafa_canvas_get_char_at(canvas.get(), c, r);
             gint fg = 0, bg = 0;
             chafa_canvas_get_colors_at(canvas.get(), c, r, &fg, &bg);
-            cell.fg = uint32_t(fg) & 0xFFFFFF;
-            cell.bg = uint32_t(bg) & 0xFFFFFF;
+            // -1: a colour the symbol does not use (the fore colour of a blank).
+            if (fg < 0) fg = bg;
+            if (bg < 0) bg = fg;
+            cell.fg = fg < 0 ? 0 : uint32_t(fg) & 0xFFFFFF;
+            cell.bg = bg < 0 ? 0 : uint32_t(bg) & 0xFFFFFF;
             if (cell.ch == 0) cell.ch = U' ';
         }
     }

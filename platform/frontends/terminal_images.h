@@ -49,9 +49,10 @@ struct SymbolCell {
     bool text = false;   // one of the page's characters, not a symbol
     bool operator==(const SymbolCell&) const = default;
 };
-// Sextants and quadrants, or (the Linux console's fonts have no sextants)
-// quadrants and half blocks only.
-enum class SymbolSet { sextants, blocks };
+// Quadrants and half blocks, which every terminal font has (the Linux
+// console's too), or sextants (2 x 3 pieces a cell) for terminals that
+// draw them themselves; many fonts lack them.
+enum class SymbolSet { blocks, sextants };
 // 80 x 25 cells, row by row, one cell for each 8 x 14 pixels of the page.
 // The page's texts lie on top at their nearest cells, in their colour on
 // the colour around them; texts written upwards are written across,

@@ -214,4 +214,15 @@ GraphicsKind choose_graphics(const TerminalAnswers& a, const TerminalEnvironment
     return GraphicsKind::symbols;
 }
 
+bool draws_sextants(const TerminalAnswers& a, const TerminalEnvironment& env) {
+    static constexpr const char* kVersions[] = {"kitty", "WezTerm", "foot", "contour", "ghostty"};
+    for (const char* v : kVersions)
+        if (a.version.rfind(v, 0) == 0) return true;
+    if (env.in_tmux || env.in_screen || !a.version.empty()) return false;
+    static constexpr const char* kTerms[] = {"xterm-kitty", "foot", "foot-extra", "contour", "xterm-ghostty"};
+    for (const char* t : kTerms)
+        if (env.term == t) return true;
+    return env.term_program == "WezTerm" || env.term_program == "ghostty";
+}
+
 } // namespace pc::term

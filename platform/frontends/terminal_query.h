@@ -56,4 +56,9 @@ TerminalAnswers ask_terminal(int in_fd, int out_fd, Questions questions, int wai
 // built with sixel says so itself), else symbols.
 GraphicsKind choose_graphics(const TerminalAnswers& answers, const TerminalEnvironment& env);
 
+// Whether the terminal draws the sextants itself (kitty, WezTerm, foot,
+// contour, Ghostty), whatever its font: seen from its answer to XTVERSION
+// or, outside multiplexers, from $TERM and $TERM_PROGRAM.
+bool draws_sextants(const TerminalAnswers& answers, const TerminalEnvironment& env);
+
 } // namespace pc::term

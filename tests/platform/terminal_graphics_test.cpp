@@ -90,6 +90,19 @@ TEST(TerminalQuery, WhoIsAskedWhat) {
               GraphicsKind::symbols);
 }
 
+TEST(TerminalQuery, SextantsOnlyWhereTheTerminalDrawsThem) {
+    pc::term::TerminalAnswers kitty, tmux, none;
+    kitty.version = "kitty(0.26.5)";
+    tmux.version = "tmux 3.3a";
+    EXPECT_TRUE(pc::term::draws_sextants(kitty, env_of("xterm-kitty")));
+    EXPECT_FALSE(pc::term::draws_sextants(tmux, env_of("tmux-256color", true)));
+    EXPECT_FALSE(pc::term::draws_sextants(none, env_of("xterm-kitty", true)));   // kitty outside, tmux between
+    EXPECT_TRUE(pc::term::draws_sextants(none, env_of("foot")));                 // not asked: $TERM says
+    EXPECT_TRUE(pc::term::draws_sextants(none, env_of("xterm-256color", false, false, "WezTerm")));
+    EXPECT_FALSE(pc::term::draws_sextants(none, env_of("xterm-256color")));
+    EXPECT_FALSE(pc::term::draws_sextants(none, env_of("linux")));
+}
+
 // A fake terminal: a pipe for what it sends, a file for what it is sent.
 struct FakeTerminal {
     int keys[2] = {-1, -1};
@@ -265,36 +278,49 @@ TEST_F(SmallPage, ItermInlineFileWithItsSizeAndCells) {
 }
 
 TEST_F(SmallPage, SymbolsWithTheTextsAtTheirCells) {
-    const auto cells = pc::term::symbol_page(m_->ega, 0, pc::term::SymbolSet::sextants);
-    ASSERT_EQ(cells.size(), 80u * 25u);
-    auto at = [&](int col, int row) { return cells[size_t(row) * 80 + size_t(col)]; };
-    auto row_text = [&](int row, int from, int n) {
-        std::string s;
-        for (int c = from; c < from + n; ++c) s += at(c, row).text ? char(at(c, row).ch) : '.';
-        return s;
-    };
-    const uint32_t yellow = 0xFFFF55, red = 0xAA0000, white = 0xFFFFFF, cyan = 0x55FFFF, black = 0;
-    // The bar fills row 0; the word stands on it in its own colour.
-    EXPECT_EQ(row_text(0, 9, 7), ".HELLO.");
-    EXPECT_EQ(at(10, 0).fg, red);
-    EXPECT_EQ(at(10, 0).bg, yellow);
-    const auto bar = at(40, 0);
-    EXPECT_TRUE(bar.ch == U' ' ? bar.bg == yellow : bar.fg == yellow) << std::hex << uint32_t(bar.ch) << " " << bar.fg << " " << bar.bg;
-    // The line at y 145 (row 10, its fifth pixel row) shows in every cell of it.
-    for (int c = 0; c < 80; c += 13) {
-        EXPECT_NE(at(c, 10).ch, U' ') << c;
-        EXPECT_EQ(at(c, 10).fg == white || at(c, 10).bg == white, true) << c << std::hex << " " << uint32_t(at(c,10).ch) << " " << at(c,10).fg << " " << at(c,10).bg;
+    for (auto set : {pc::term::SymbolSet::blocks, pc::term::SymbolSet::sextants}) {
+        SCOPED_TRACE(set == pc::term::SymbolSet::blocks ? "blocks" : "sextants");
+        const auto cells = pc::term::symbol_page(m_->ega, 0, set);
+        ASSERT_EQ(cells.size(), 80u * 25u);
+        auto at = [&](int col, int row) { return cells[size_t(row) * 80 + size_t(col)]; };
+        auto row_text = [&](int row, int from, int n) {
+            std::string s;
+            for (int c = from; c < from + n; ++c) s += at(c, row).text ? char(at(c, row).ch) : '.';
+            return s;
+        };
+        const uint32_t yellow = 0xFFFF55, red = 0xAA0000, white = 0xFFFFFF, cyan = 0x55FFFF, black = 0;
+        // The bar fills row 0; the word stands on it in its own colour.
+        EXPECT_EQ(row_text(0, 9, 7), ".HELLO.");
+        EXPECT_EQ(at(10, 0).fg, red);
+        EXPECT_EQ(at(10, 0).bg, yellow);
+        const auto bar = at(40, 0);
+        EXPECT_TRUE(bar.ch == U' ' ? bar.bg == yellow : bar.fg == yellow) << std::hex << uint32_t(bar.ch);
+        // Empty page is black, back and front: no "no colour" shows as another.
+        EXPECT_EQ(at(70, 20).ch, U' ');
+        EXPECT_EQ(at(70, 20).bg, black);
+        EXPECT_EQ(at(70, 20).fg, black);
+        // The line at y 145 (row 10, its fifth pixel row) shows in every cell of it.
+        for (int c = 0; c < 80; c += 13) {
+            EXPECT_NE(at(c, 10).ch, U' ') << c;
+            EXPECT_TRUE(at(c, 10).fg == white || at(c, 10).bg == white) << c;
+        }
+        // ONE and TWO meet on row 1: TWO moves down a row, and nothing of
+        // its pixels is left where it was drawn.
+        EXPECT_EQ(row_text(1, 19, 5), ".ONE.");
+        EXPECT_EQ(row_text(2, 19, 5), ".TWO.");
+        EXPECT_EQ(at(20, 2).fg, cyan);
+        EXPECT_EQ(at(20, 2).bg, black);
+        for (int c = 19; c < 24; ++c) EXPECT_TRUE(at(c, 1).text || at(c, 1).ch == U' ') << c;
+        // The upward text (its block x 9-16, y 200-239 as justified) is
+        // written across, centred where it stood.
+        EXPECT_EQ(row_text(220 / 14, 0, 4), "500.");
+        // Blocks are quadrants and halves only, which every font has.
+        if (set != pc::term::SymbolSet::blocks) continue;
+        for (const auto& cell : cells) {
+            if (cell.text) continue;
+            EXPECT_TRUE(cell.ch == U' ' || (cell.ch >= 0x2580 && cell.ch <= 0x259F)) << std::hex << uint32_t(cell.ch);
+        }
     }
-    // ONE and TWO meet on row 1: TWO moves down a row, and nothing of its
-    // pixels is left where it was drawn.
-    EXPECT_EQ(row_text(1, 19, 5), ".ONE.");
-    EXPECT_EQ(row_text(2, 19, 5), ".TWO.");
-    EXPECT_EQ(at(20, 2).fg, cyan);
-    EXPECT_EQ(at(20, 2).bg, black);
-    for (int c = 19; c < 24; ++c) EXPECT_TRUE(at(c, 1).text || at(c, 1).ch == U' ') << c;
-    // The upward text (its block x 9-16, y 200-239 as justified) is
-    // written across, centred where it stood.
-    EXPECT_EQ(row_text(220 / 14, 0, 4), "500.");
 }
 
 // The front end on a fake terminal showing a graphics page.
