@@ -21,6 +21,7 @@
 #include <sys/ioctl.h>
 #include <term.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -177,6 +178,14 @@ int nearest_256(uint32_t rgb) {
     return distance2(rgb, grey_rgb) < distance2(rgb, cube_rgb) ? 232 + grey_step : cube;
 }
 
+constexpr int64_t kLateAnswersMs = 3000;
+
+int64_t monotonic_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
 int luminance(uint32_t rgb) { return int(((rgb >> 16) & 0xFF) * 3 + ((rgb >> 8) & 0xFF) * 6 + (rgb & 0xFF)); }
 
 // What curs_set is given: 0 hidden, 1 an underline, 2 a block (a cursor
@@ -221,6 +230,7 @@ struct TerminalFrontEnd::Impl {
     int cell_width = 8, cell_height = 16;     // pixels, for the images
     std::string typed_during_query;           // keys that came with the answers
     term::SymbolSet symbol_set = term::SymbolSet::blocks;
+    int64_t late_answers_until_ms = 0;        // answers after the wait are no keys until then
     bool graphics_on = false;                 // a graphics page is on the terminal
     bool image_valid = false;                 // ... and it is the one remembered below
     uint64_t shown_generation = ~uint64_t(0);
@@ -267,6 +277,12 @@ struct TerminalFrontEnd::Impl {
         int pair = 0;
         if (colour_mode == ColourMode::mono) {
             if (luminance(cell.bg) > luminance(cell.fg)) a |= A_REVERSE;
+        } else if (colour_mode == ColourMode::ansi8) {
+            // Eight colours: a bright fore colour through bold, as on the text screen.
+            const int fg = nearest_dos(cell.fg, 16);
+            pair = alloc_pair(kDosToAnsi[fg & 7], kDosToAnsi[nearest_dos(cell.bg, 8)]);
+            if (pair < 0) pair = 0;
+            if (fg & 8) a |= A_BOLD;
         } else {
             pair = alloc_pair(terminal_colour(cell.fg), terminal_colour(cell.bg));
             if (pair < 0) pair = 0;
@@ -362,10 +378,35 @@ struct TerminalFrontEnd::Impl {
             std::fflush(options.out);
             answers = term::ask_terminal(fileno(options.in), fileno(options.out), questions, options.query_wait_ms,
                                          &typed_during_query);
+            if (!answers.answered) late_answers_until_ms = monotonic_ms() + kLateAnswersMs;
         }
         graphics_kind = decided ? kind : term::choose_graphics(answers, env);
         symbol_set = term::draws_sextants(answers, env) ? term::SymbolSet::sextants : term::SymbolSet::blocks;
         find_cell_size();
+    }
+
+    // Answers that come after the wait (a slow connection) would be keys:
+    // ESC P, ALT-P, then the terminal's name. For a few seconds they are
+    // taken out of what is typed.
+    void drop_late_answers(std::vector<term::Input>& batch) {
+        if (late_answers_until_ms == 0 || batch.empty()) return;
+        if (monotonic_ms() > late_answers_until_ms) {
+            late_answers_until_ms = 0;
+            return;
+        }
+        std::string bytes;
+        for (const term::Input& in : batch) {
+            if (in.is_key_code || in.value < 0 || in.value > 0x7F) return;   // keys, not answers
+            bytes += char(in.value);
+        }
+        if (bytes.find('\033') == std::string::npos) return;
+        term::TerminalAnswers late;
+        std::string typed;
+        term::parse_answers(bytes, &late, &typed);
+        if (late.answered) late_answers_until_ms = 0;
+        if (typed.size() == bytes.size()) return;
+        batch.clear();
+        for (char c : typed) batch.push_back(term::chr(uint8_t(c)));
     }
 
     // Back to text: no image stays behind the text screen.
@@ -823,6 +864,7 @@ std::vector<uint16_t> TerminalFrontEnd::read_keys() {
             batch.push_back(term::chr(int(ch)));
         }
     }
+    s.drop_late_answers(batch);
     std::vector<uint16_t> words = term::decode_batch(batch);
     early.insert(early.end(), words.begin(), words.end());
     return early;

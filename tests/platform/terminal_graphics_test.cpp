@@ -440,6 +440,15 @@ TEST_F(TerminalGraphics, SymbolsWhereTheTerminalSaysNothing) {
     EXPECT_EQ(sent.find("\033_G", pc::term::query_bytes(pc::term::Questions::all).size()), std::string::npos);
 }
 
+TEST_F(TerminalGraphics, AnswersAfterTheWaitAreNoKeys) {
+    auto* front = make("", "", 0);   // nothing came in time
+    EXPECT_EQ(front->graphics_kind(), GraphicsKind::symbols);
+    term_->answer("\033P>|XTerm(379)\033\\\033[6;13;6t\033[?63;4c");
+    EXPECT_EQ(front->read_keys(), std::vector<uint16_t>{});
+    term_->answer("x\033P");   // a key, then ALT-P typed: both kept
+    EXPECT_EQ(front->read_keys(), (std::vector<uint16_t>{0x2D78, 0x1900}));
+}
+
 TEST_F(TerminalGraphics, NoneMeansNoAdapterAndTheNotice) {
     auto* front = make("none", "");
     EXPECT_FALSE(front->has_graphics());
