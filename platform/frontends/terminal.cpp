@@ -344,11 +344,12 @@ struct TerminalFrontEnd::Impl {
             doupdate();
             return;
         }
-        // A sixel image reaching the last row would scroll the screen by a
-        // line (the cursor goes below it): it keeps to the rows above.
-        // (XTerm's sixel display mode, DECSDM, which would not scroll,
-        // drops the last band of sixels at the screen's foot.)
-        const bool scrolls = graphics_kind == term::GraphicsKind::sixel;
+        // A sixel or iTerm2 image reaching the last row would scroll the
+        // screen by a line (the cursor goes below it): it keeps to the rows
+        // above. (XTerm's sixel display mode, DECSDM, which would not
+        // scroll, drops the last band of sixels at the screen's foot.)
+        // Kitty's images are told not to move the cursor.
+        const bool scrolls = graphics_kind == term::GraphicsKind::sixel || graphics_kind == term::GraphicsKind::iterm;
         const term::ImagePlace place =
             term::image_place(cell_width, cell_height, scrolls ? term::kAreaRows - 1 : term::kAreaRows);
         std::string bytes;

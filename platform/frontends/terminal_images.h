@@ -34,8 +34,8 @@ std::vector<uint8_t> page_png(const EgaSurface& ega, int page);
 // The image sequences, each for the cursor at the place's top-left cell.
 // The kitty one leaves the cursor where it is and asks for no answer; the
 // terminal scales kitty and iTerm2 images to the cells named.
-// A sixel image moves the cursor below it, and scrolls the screen when
-// that is past the last row: the front end keeps sixels off the last row.
+// A sixel or iTerm2 image moves the cursor below it, and scrolls the
+// screen when that is past the last row: the front end keeps them off it.
 std::string sixel_image(const EgaSurface& ega, int page, const ImagePlace& place);
 std::string kitty_image(const EgaSurface& ega, int page, const ImagePlace& place);
 std::string iterm_image(const EgaSurface& ega, int page, const ImagePlace& place);

@@ -427,6 +427,19 @@ TEST_F(TerminalGraphics, KittyImageIsDeletedBeforeTheNextAndOnLeaving) {
     EXPECT_NE(term_->received().find(pc::term::kitty_delete_all(), mark), std::string::npos);
 }
 
+TEST_F(TerminalGraphics, ItermImageKeepsOffTheLastRowAtTheDefaultCellSize) {
+    auto* front = make("iterm", "");
+    // Nothing asked, no pixel size from the kernel (a pipe): cells of 8 x 16.
+    EXPECT_EQ(front->cell_width(), 8);
+    EXPECT_EQ(front->cell_height(), 16);
+    draw_page("ONE");
+    front->present(*m_);
+    const std::string sent = term_->received();
+    // 24 rows of 16 pixels make 384, so 512 wide: 64 columns from column 9.
+    EXPECT_NE(sent.find("\033[1;9H\033]1337;File=inline=1;size="), std::string::npos);
+    EXPECT_NE(sent.find(";width=64;height=24;preserveAspectRatio=0:"), std::string::npos);
+}
+
 TEST_F(TerminalGraphics, SymbolsWhereTheTerminalSaysNothing) {
     auto* front = make("", "", 5);
     EXPECT_EQ(front->graphics_kind(), GraphicsKind::symbols);
