@@ -321,6 +321,7 @@ struct TerminalFrontEnd::Impl {
     }
 
     void show_graphics(const EgaSurface& ega) {
+        const bool invalidated = !image_valid;   // entering, or a new size: an old image may stand elsewhere
         if (!page_changed(ega)) return;
         const int page = ega.visual_page & 1;
         if (!graphics_on) {
@@ -329,10 +330,12 @@ struct TerminalFrontEnd::Impl {
             cursor_visibility = 0;
             shadow_valid = false;
             graphics_on = true;
-            if (graphics_kind != term::GraphicsKind::symbols) {
-                wnoutrefresh(stdscr);
-                doupdate();
-            }
+        }
+        if (invalidated && graphics_kind != term::GraphicsKind::symbols) {
+            // The screen cleared first (curses has the clear pending), so
+            // no piece of an older image stays beside the new one.
+            wnoutrefresh(stdscr);
+            doupdate();
         }
         image_valid = true;
         if (graphics_kind == term::GraphicsKind::symbols) {

@@ -402,6 +402,15 @@ TEST_F(TerminalGraphics, SixelSentOnceAPageAtTheBoxAndClearedForText) {
     sent = term_->received().substr(mark);
     EXPECT_EQ(count(sent, "\033P"), 1u);
 
+    // A new size: the screen cleared, then the image again.
+    front->resize(25, 80);
+    mark = term_->received().size();
+    front->present(*m_);
+    sent = term_->received().substr(mark);
+    const size_t clear = sent.find("\033[H\033[2J");
+    ASSERT_NE(clear, std::string::npos);
+    EXPECT_NE(sent.find("\033P", clear), std::string::npos);
+
     // Text again: the screen is cleared and the text comes back.
     m_->graphics.restore_text_mode();
     m_->console.print("BACK IN TEXT");
