@@ -15,18 +15,29 @@
 namespace pc {
 
 namespace {
+// "*" any run of characters, "?" any one, without regard to case. Only the
+// last "*" is ever tried again a character further on, so a pattern of many
+// stars costs its length times the name's (trying every split of the name
+// among the stars took years on one).
 bool glob_match(const char* p, const char* n) {
-    for (; *p; ++p, ++n) {
+    const char* after_star = nullptr;   // the pattern after the last "*" seen
+    const char* star_took = nullptr;    // where in the name that "*" stopped
+    while (*n) {
         if (*p == '*') {
-            for (const char* rest = n;; ++rest) {
-                if (glob_match(p + 1, rest)) return true;
-                if (!*rest) return false;
-            }
+            after_star = ++p;
+            star_took = n;
+        } else if (*p && (*p == '?' || std::toupper(uint8_t(*p)) == std::toupper(uint8_t(*n)))) {
+            ++p;
+            ++n;
+        } else if (after_star) {
+            p = after_star;
+            n = ++star_took;
+        } else {
+            return false;
         }
-        if (!*n) return false;
-        if (*p != '?' && std::toupper(uint8_t(*p)) != std::toupper(uint8_t(*n))) return false;
     }
-    return *n == 0;
+    while (*p == '*') ++p;
+    return *p == 0;
 }
 
 // An 8.3 name as DOS keeps it in a directory: 8 + 3 characters, blank padded.

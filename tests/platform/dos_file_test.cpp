@@ -359,6 +359,26 @@ TEST_F(DosFindTest, PatternsMatchNamesWithoutRegardToCase) {
     EXPECT_EQ(dos.last_error(), DosError::invalid_drive);
 }
 
+// A host name DOS could not hold is matched by plain wildcards; a pattern
+// of many stars is answered at once, matching or not.
+TEST_F(DosFindTest, LongHostNamesTakePlainWildcards) {
+    write_host_file(lroot / "longer-than-eight.name", "x");
+    const std::string stars(40, '*');
+    struct Case {
+        std::string pattern;
+        bool found;
+    } cases[] = {
+        {"LONG*", true},          {"*EIGHT.NAME", true}, {"*-*-*.NAM?", true}, {"L*R-T?AN*E", true},
+        {"*EIGHT.NAM", false},    {"LONG?", false},      {stars + "E", true},  {stars + "X", false},
+        {stars + "-" + stars + "-" + stars + "Q", false},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> found = names("L:\\" + c.pattern, 0);
+        const bool has = std::find(found.begin(), found.end(), "longer-than-eight.name") != found.end();
+        EXPECT_EQ(has, c.found) << c.pattern;
+    }
+}
+
 TEST_F(DosFindTest, FoundEntriesCarrySizeAndAttributes) {
     FindData fd;
     ASSERT_EQ(dos.find_first("L:\\MAG1986\\BOU\\BOU86FEB.BIN", 0, fd), 0);
