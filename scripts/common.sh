@@ -6,7 +6,8 @@ TELLUX_PACKAGES=(cmake ninja-build g++ pkg-config libncurses-dev libpng-dev
                  clang-14 libclang-rt-14-dev libfuzzer-14-dev
                  libcairo2-dev libchafa-dev fonts-dejavu-core poppler-utils
                  libnetcdf-dev gmt-dcw gmt-gshhg-low
-                 libcdio-dev libiso9660-dev libisofs-dev)
+                 libcdio-dev libiso9660-dev libisofs-dev
+                 libcli11-dev libfmt-dev)
 
 ensure_packages() {
     local missing=()

@@ -1,0 +1,41 @@
+// varno info: what the volume holds.
+#pragma once
+#include <array>
+#include <string>
+#include <vector>
+
+#include "varno/io.h"
+#include "varno/volume.h"
+
+namespace varno {
+
+struct ObservatoryYear {
+    std::string obs;
+    std::vector<int> months;                  // 1-12, present on the volume
+    long days = 0;                            // whole day records in them
+    std::vector<std::string> orientations;    // as the records say, e.g. "HDZF"
+    std::array<long, 4> missing_minutes{};    // element 1-4 of the records
+    std::string kindex_file;                  // empty when there is none
+    int kindex_days = 0;                      // days of the year that have their line
+};
+
+struct YearSummary {
+    int year = 0;
+    std::vector<ObservatoryYear> observatories;
+};
+
+struct VolumeSummary {
+    std::string source, label;
+    std::vector<YearSummary> years;
+};
+
+VolumeSummary summarize(Volume& volume, Io& io);
+std::string info_text(const VolumeSummary& s);
+std::string info_json(const VolumeSummary& s);
+
+int run_info(Volume& volume, bool json, Io& io);
+
+// The lines of a K-index file without their CR LF.
+std::vector<std::string> text_lines(const std::vector<uint8_t>& bytes);
+
+} // namespace varno

@@ -1,0 +1,43 @@
+// One observatory's day-record file of a month, read whole, and the days
+// of it that can be used: a record holding the day its place stands for.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/day_record.h"
+#include "varno/dates.h"
+#include "varno/volume.h"
+
+namespace varno {
+
+struct MonthFile {
+    int year = 0, month = 1;            // month 1-12
+    std::string obs;
+    std::string name;                   // as stored, or as it would be named
+    std::string place;                  // "MAG1989/BOU/BOU89MAR.bin"
+    bool present = false;
+    std::string read_error;             // set when present but unreadable
+    long bytes = 0;
+    std::vector<tellux::DayRecord> records;   // the whole records the file holds, day 1 first
+
+    // The record of a day of this month when it is there and holds that
+    // day; else nullptr and *why says what is wrong (for the report).
+    const tellux::DayRecord* day(int day_of_month, std::string* why) const;
+};
+
+MonthFile read_month_file(Volume& volume, int year, const std::string& obs, int month);
+
+// Reads month files as a range of days walks through them, keeping the one
+// in use.
+class MonthCache {
+public:
+    explicit MonthCache(Volume& volume) : volume_(volume) {}
+    const MonthFile& get(const std::string& obs, int year, int month);
+
+private:
+    Volume& volume_;
+    std::optional<MonthFile> file_;
+};
+
+} // namespace varno

@@ -1,0 +1,168 @@
+// The volume on drive L: of a headless PC, read through its DOS layer as
+// TELLUX reads it: names matched without regard to case, the drive a
+// read-only CD-ROM drive.
+#include "varno/volume.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "data/day_record.h"
+#include "pc/headless.h"
+#include "pc/machine.h"
+
+namespace varno {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string upper(std::string s) {
+    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+class DosVolume : public Volume {
+public:
+    DosVolume(std::string source, const std::string& host_dir) : source_(std::move(source)) {
+        pc::Config config;
+        pc::DriveConfig drive;
+        drive.host_dir = host_dir;
+        drive.media = pc::Media::cdrom;
+        config.drives[kDrive] = drive;
+        // C: must exist on every PC; it is the volume too, and nothing is
+        // written through either letter.
+        config.drives['C'] = drive;
+        config.display = "headless";
+        front_.graphics = true;
+        machine_ = std::make_unique<pc::Machine>(config, front_, clock_, printer_);
+        machine_->dos.write_protect(kDrive);
+        machine_->dos.write_protect('C');
+    }
+
+    const std::string& source() const override { return source_; }
+
+    std::string label() override {
+        pc::FindData found;
+        if (machine_->dos.find_first(root() + "*.*", pc::attr::volume_label, found) == 0) return found.name;
+        return {};
+    }
+
+    std::vector<int> years() override {
+        std::vector<int> out;
+        for (const auto& entry : directories(root() + "MAG*")) {
+            if (entry.size() != 7) continue;
+            int year = 0;
+            bool digits = true;
+            for (int i = 3; i < 7; ++i) {
+                if (!std::isdigit(static_cast<unsigned char>(entry[size_t(i)]))) digits = false;
+                year = year * 10 + (entry[size_t(i)] - '0');
+            }
+            if (digits) out.push_back(year);
+        }
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return out;
+    }
+
+    std::vector<std::string> observatories(int year) override {
+        std::vector<std::string> out;
+        for (const auto& entry : directories(year_dir(year) + "*.*"))
+            if (entry != "." && entry != "..") out.push_back(upper(entry));
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return out;
+    }
+
+    std::optional<std::string> find_file(int year, const std::string& obs, const std::string& name) override {
+        pc::FindData found;
+        if (machine_->dos.find_first(obs_dir(year, obs) + name, 0, found) != 0) return std::nullopt;
+        return found.name;
+    }
+
+    std::optional<std::vector<uint8_t>> read_file(int year, const std::string& obs, const std::string& name,
+                                                  std::string* error) override {
+        auto& dos = machine_->dos;
+        const std::string path = obs_dir(year, obs) + name;
+        const int handle = dos.open(path, pc::open_flag::read);
+        if (handle < 0) {
+            if (error) *error = describe(dos.last_error());
+            return std::nullopt;
+        }
+        std::vector<uint8_t> bytes;
+        const long end = dos.seek(handle, 0, SEEK_END);
+        if (end > 0 && dos.seek(handle, 0, SEEK_SET) == 0) bytes.reserve(size_t(end));
+        uint8_t buffer[1 << 16];
+        for (;;) {
+            const long n = dos.read(handle, buffer, sizeof buffer);
+            if (n < 0) {
+                if (error) *error = "read error (" + describe(dos.last_error()) + ")";
+                dos.close(handle);
+                return std::nullopt;
+            }
+            if (n == 0) break;
+            bytes.insert(bytes.end(), buffer, buffer + n);
+        }
+        dos.close(handle);
+        return bytes;
+    }
+
+    std::string place(int year, const std::string& obs, const std::string& name) override {
+        return "MAG" + std::to_string(year) + "/" + obs + "/" + name;
+    }
+
+    pc::Machine& machine() override { return *machine_; }
+
+private:
+    static std::string root() { return std::string(1, kDrive) + ":\\"; }
+    static std::string year_dir(int year) { return root() + "MAG" + std::to_string(year) + "\\"; }
+    static std::string obs_dir(int year, const std::string& obs) { return year_dir(year) + obs + "\\"; }
+
+    std::vector<std::string> directories(const std::string& pattern) {
+        std::vector<std::string> out;
+        pc::FindData found;
+        for (int r = machine_->dos.find_first(pattern, pc::attr::directory, found); r == 0;
+             r = machine_->dos.find_next(found))
+            if (found.attributes & pc::attr::directory) out.push_back(found.name);
+        return out;
+    }
+
+    static std::string describe(pc::DosError e) {
+        switch (e) {
+        case pc::DosError::file_not_found: return "no such file";
+        case pc::DosError::path_not_found: return "no such directory";
+        case pc::DosError::access_denied: return "access denied";
+        case pc::DosError::too_many_open: return "too many open files";
+        default: return "DOS error " + std::to_string(pc::dos_error_code(e));
+        }
+    }
+
+    std::string source_;
+    pc::HeadlessFrontEnd front_;
+    pc::VirtualClock clock_;
+    pc::MemoryPrinterSink printer_;
+    std::unique_ptr<pc::Machine> machine_;
+};
+
+} // namespace
+
+std::unique_ptr<Volume> open_volume(const std::string& path, std::string* error) {
+    std::error_code ec;
+    const fs::path host = fs::absolute(path, ec);
+    if (ec || !fs::exists(host, ec)) {
+        if (error) *error = path + ": no such file or directory";
+        return nullptr;
+    }
+    if (!fs::is_directory(host, ec)) {
+        if (error) *error = path + ": not a directory (give the directory that holds the MAG<year> directories)";
+        return nullptr;
+    }
+    auto volume = std::make_unique<DosVolume>(path, host.lexically_normal().string());
+    if (volume->years().empty()) {
+        if (error) *error = path + ": no MAG<year> directories: not a data volume";
+        return nullptr;
+    }
+    return volume;
+}
+
+} // namespace varno
