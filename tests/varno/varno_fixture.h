@@ -39,6 +39,11 @@ private:
     fs::path path_;
 };
 
+inline std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 // Volumes generated once per test program, by what they hold.
 inline fs::path generated_volume(const std::vector<int>& years, const std::vector<std::string>& observatories,
                                  const std::vector<int>& months) {
