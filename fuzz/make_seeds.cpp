@@ -125,6 +125,11 @@ const std::map<std::string, std::function<Seeds(const Demo&)>> kHarnessSeeds = {
          return Seeds{{"one-year", bytes({0, 0, 1, 0, 1, 1, 1, 0, 1, 1, 0, 0, 0, 3, 3, 0, 0, 0, 0, 0, 1, 0})},
                       {"label-two-years", std::string(40, '\x02') + bytes({5, 4, 3, 2, 1, 0, 7, 8, 1, 1})}};
      }},
+    {"varno_volume", [](const Demo& d) {
+         // January's bytes (their count last, high byte first), then the K-index text.
+         return Seeds{{"two-days-iaga", d.january.substr(0, 2 * 23552) + d.kindex.substr(0, 2000) + bytes({0, 0, 0xB8})},
+                      {"one-day-csv", d.january.substr(0, 23552) + d.kindex.substr(0, 600) + bytes({3, 0x00, 0x5C})}};
+     }},
     {"environment", [](const Demo&) {
          return Seeds{{"drives", "/tmp\x01" "cdrom\x01" "12345\x01" "LABEL\x01" + bytes({3, 2, 'L', 0, 1, 'L', 0, 0, 'L', 0})},
                       {"printer", "|lpr -o raw\x01headless" + bytes({2, 0, 1, 0})}};

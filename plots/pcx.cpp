@@ -99,29 +99,29 @@ void write_plane_byte(pc::EgaSurface& ega, uint32_t address, int plane, uint8_t 
     ega.memory_write(at, value);
 }
 
-int write_screen_pcx(Tellux& t, int x1, int y1, int x2, int y2, const char* path, int page) {
-    auto& dos = t.pc.dos;
-    pc::File* file = dos.fopen(path, "wb");
-    if (!file) return -1;
-
+std::vector<uint8_t> encode_screen_pcx(Tellux& t, int x1, int y1, int x2, int y2, int page) {
     const auto header = pcx_header(x1, y1, x2, y2 - 1, t.pc.ega.palette, 485);
-    bool written = file->write(header.data(), 1, header.size()) == header.size();
-
+    std::vector<uint8_t> out(header.begin(), header.end());
     const int first_byte = x1 / 8, last_byte = x2 / 8;
     const int n = last_byte - first_byte + 1;
     std::vector<uint8_t> line(size_t(std::max(n, 0)) * 4);
-    std::vector<uint8_t> encoded;
-    encoded.reserve(2 * line.size());
-    for (int y = y1; written && y < y2; ++y) {
+    for (int y = y1; y < y2; ++y) {
         const uint32_t base = uint32_t(kBytesPerLine * pcx_source_line(y, y2));
         size_t k = 0;
         for (int plane = 0; plane < 4; ++plane)
             for (int b = first_byte; b <= last_byte; ++b)
                 line[k++] = read_plane_byte(t.pc.ega, base + uint32_t(b), plane, page);
-        encoded.clear();
-        encode_pcx_line(line, encoded);
-        written = file->write(encoded.data(), 1, encoded.size()) == encoded.size();
+        encode_pcx_line(line, out);
     }
+    return out;
+}
+
+int write_screen_pcx(Tellux& t, int x1, int y1, int x2, int y2, const char* path, int page) {
+    auto& dos = t.pc.dos;
+    pc::File* file = dos.fopen(path, "wb");
+    if (!file) return -1;
+    const std::vector<uint8_t> bytes = encode_screen_pcx(t, x1, y1, x2, y2, page);
+    const bool written = file->write(bytes.data(), 1, bytes.size()) == bytes.size();
     // A picture cut short by a full disk must not look saved.
     const bool closed = dos.fclose(file) == 0;
     if (written && closed) return 1;

@@ -49,6 +49,10 @@ uint8_t read_plane_byte(pc::EgaSurface& ega, uint32_t address, int plane, int pa
 // picture is shown) combines the value with what the plane held.
 void write_plane_byte(pc::EgaSurface& ega, uint32_t address, int plane, uint8_t value, int page);
 
+// The bytes of a saved page: the rectangle (x1, y1)-(x2, y2) of a page with
+// the palette in use, the key bars' rows left out as pcx_source_line says.
+std::vector<uint8_t> encode_screen_pcx(Tellux& t, int x1, int y1, int x2, int y2, int page);
+
 // Saves the rectangle (x1, y1)-(x2, y2) of a page, with the palette in use,
 // as a PCX file on a DOS path. 1 written; -1 the file cannot be created;
 // -2 a write or the close failed (a full disk): the partial file is removed.

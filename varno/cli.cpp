@@ -3,8 +3,14 @@
 #include <CLI/CLI.hpp>
 #include <memory>
 
+#include <algorithm>
+#include <cctype>
+
+#include "data/observatories.h"
 #include "varno/check.h"
+#include "varno/export.h"
 #include "varno/info.h"
+#include "varno/plot.h"
 #include "varno/volume.h"
 
 namespace varno {
@@ -16,7 +22,41 @@ namespace {
 struct Options {
     std::string volume;
     bool json = false;
+    std::vector<std::string> obs;
+    std::string from, to, format = "iaga2002", interval = "minute", out = ".";
+    bool force = false;
+    std::string day, month, component = "all", plot_file;
+    bool hourly = false, kindex = false;
 };
+
+std::string upper(std::string s) {
+    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The observatory codes of the table, for --obs.
+std::vector<std::string> known_codes() {
+    std::vector<std::string> codes;
+    for (int i = 0; i < tellux::kObservatoryCount; ++i)
+        codes.push_back(tellux::obs_id_of(tellux::observatory(i).menu_label));
+    return codes;
+}
+
+// --obs: codes of the table, any case, each once; *error names a bad one.
+bool observatory_list(const std::vector<std::string>& given, std::vector<std::string>& out, std::string* error) {
+    const auto codes = known_codes();
+    for (const auto& g : given) {
+        const std::string code = upper(g);
+        if (std::find(codes.begin(), codes.end(), code) == codes.end()) {
+            std::string all;
+            for (const auto& c : codes) all += (all.empty() ? "" : ", ") + c;
+            *error = "--obs: \"" + g + "\" is none of the observatories (" + all + ")";
+            return false;
+        }
+        if (std::find(out.begin(), out.end(), code) == out.end()) out.push_back(code);
+    }
+    return true;
+}
 
 std::unique_ptr<Volume> open_or_tell(const std::string& path, Io& io) {
     std::string error;
@@ -53,6 +93,44 @@ int run(const std::vector<std::string>& args, Io& io) {
     check->footer("\nExit status: 0 clean, 1 problems found, 2 usage or read error.\n"
                   "\nExamples:\n  varno check /data/varno\n  varno check /data/varno > problems.txt || echo damaged");
 
+    CLI::App* exp = app.add_subcommand("export", "Days of the volume as IAGA-2002, CSV or WDC files");
+    exp->add_option("VOLUME", o.volume, "the volume's directory")->required();
+    exp->add_option("--obs", o.obs, "observatory codes, e.g. BOU or BOU,FRD")->required()->delimiter(',');
+    exp->add_option("--from", o.from, "first day, YYYY-MM-DD")->required();
+    exp->add_option("--to", o.to, "last day, YYYY-MM-DD (default: the first)");
+    exp->add_option("--format", o.format, "iaga2002 (default), csv or wdc")
+        ->check(CLI::IsMember({"iaga2002", "csv", "wdc"}));
+    exp->add_option("--interval", o.interval, "minute (default), hour or day (iaga2002 and csv)")
+        ->check(CLI::IsMember({"minute", "hour", "day"}));
+    exp->add_option("--out", o.out, "directory for the files (made when missing; default .), or - for standard output");
+    exp->add_flag("--force", o.force, "replace files that exist");
+    exp->footer("\nFiles, one set per observatory:\n"
+                "  iaga2002  minute: one file a day, bou19890313dmin.min; hour: bou198903dhor.hor and\n"
+                "            day: bou198903dday.day, one file a month (hourly means stamped hh:30, daily means 12:00)\n"
+                "  csv       bou19890301-19890331min.csv (hor, day) and the K-indices in bou19890301-19890331k.csv\n"
+                "  wdc       bou19890301-19890331.wdc, the records of TELLUX's output mode 6\n"
+                "Days the volume lacks are named on standard error and skipped.\n"
+                "\nExamples:\n"
+                "  varno export /data/varno --obs BOU --from 1989-03-01 --to 1989-03-31 --format iaga2002 --out storm\n"
+                "  varno export /data/varno --obs BOU,FRD --from 1988-01-01 --to 1989-12-31 --format csv --interval hour\n"
+                "  varno export /data/varno --obs BOU --from 1989-03-13 --out - | head -40");
+
+    CLI::App* plot = app.add_subcommand("plot", "The plot page TELLUX draws for a day (one-minute values) or a month "
+                                                "(mean hourly values), as PNG or PCX");
+    plot->add_option("VOLUME", o.volume, "the volume's directory")->required();
+    plot->add_option("--obs", o.obs, "observatory code, e.g. BOU")->required()->expected(1);
+    plot->add_option("--day", o.day, "the day of a one-minute plot, YYYY-MM-DD");
+    plot->add_flag("--hourly", o.hourly, "the mean hourly plot of a month (with --month)");
+    plot->add_option("--month", o.month, "the month of a mean hourly plot, YYYY-MM");
+    plot->add_option("--component", o.component, "H, D, Z, F (or X, Y) for one expanded trace, or all (default)");
+    plot->add_flag("--kindex", o.kindex, "with one --component of a day: the K-index panel under it");
+    plot->add_option("-o,--output", o.plot_file, "the picture: FILE.png or FILE.pcx")->required();
+    plot->add_flag("--force", o.force, "replace the file if it exists");
+    plot->footer("\nExamples:\n"
+                 "  varno plot /data/varno --obs BOU --day 1989-03-13 -o storm.png\n"
+                 "  varno plot /data/varno --obs BOU --day 1989-03-13 --component H --kindex -o storm-h.png\n"
+                 "  varno plot /data/varno --obs BOU --hourly --month 1989-03 -o march.pcx");
+
     std::vector<const char*> argv;
     for (const auto& a : args) argv.push_back(a.c_str());
     try {
@@ -76,6 +154,95 @@ int run(const std::vector<std::string>& args, Io& io) {
     if (check->parsed()) {
         auto volume = open_or_tell(o.volume, io);
         return volume ? run_check(*volume, io) : 2;
+    }
+    if (exp->parsed()) {
+        ExportRequest r;
+        std::string error;
+        if (!observatory_list(o.obs, r.observatories, &error)) {
+            warn(io, error);
+            return 2;
+        }
+        const auto from = parse_date(o.from);
+        if (!from) {
+            warn(io, "--from: \"" + o.from + "\" is no day (YYYY-MM-DD)");
+            return 2;
+        }
+        const auto to = o.to.empty() ? from : parse_date(o.to);
+        if (!to) {
+            warn(io, "--to: \"" + o.to + "\" is no day (YYYY-MM-DD)");
+            return 2;
+        }
+        if (*to < *from) {
+            warn(io, "--to " + o.to + " is before --from " + o.from);
+            return 2;
+        }
+        r.from = *from;
+        r.to = *to;
+        r.format = o.format == "csv" ? Format::csv : o.format == "wdc" ? Format::wdc : Format::iaga2002;
+        r.interval = o.interval == "hour" ? Interval::hour : o.interval == "day" ? Interval::day : Interval::minute;
+        if (r.format == Format::wdc && o.interval != "minute") {
+            warn(io, "--interval " + o.interval + ": WDC records hold one-minute values (leave --interval out)");
+            return 2;
+        }
+        r.out = o.out;
+        r.force = o.force;
+        auto volume = open_or_tell(o.volume, io);
+        return volume ? run_export(*volume, r, io) : 2;
+    }
+    if (plot->parsed()) {
+        PlotRequest r;
+        std::string error;
+        std::vector<std::string> codes;
+        if (!observatory_list(o.obs, codes, &error)) {
+            warn(io, error);
+            return 2;
+        }
+        r.obs = codes.front();
+        if (o.hourly) {
+            if (o.month.empty() || !o.day.empty()) {
+                warn(io, o.day.empty() ? "--hourly needs --month YYYY-MM" : "--hourly plots a month: give --month, not --day");
+                return 2;
+            }
+            const auto month = parse_month(o.month);
+            if (!month) {
+                warn(io, "--month: \"" + o.month + "\" is no month (YYYY-MM)");
+                return 2;
+            }
+            r.hourly = true;
+            r.day = *month;
+        } else {
+            if (o.day.empty()) {
+                warn(io, o.month.empty() ? "plot needs --day YYYY-MM-DD (or --hourly --month YYYY-MM)"
+                                         : "--month plots mean hourly values: give --hourly too");
+                return 2;
+            }
+            const auto day = parse_date(o.day);
+            if (!day) {
+                warn(io, "--day: \"" + o.day + "\" is no day (YYYY-MM-DD)");
+                return 2;
+            }
+            r.day = *day;
+        }
+        const std::string c = upper(o.component);
+        if (c == "ALL") r.component = -1;
+        else if (c.size() == 1 && std::string("HDZFXY").find(c) != std::string::npos) r.component_letter = c[0];
+        else {
+            warn(io, "--component: \"" + o.component + "\" is none of H, D, Z, F, X, Y, all");
+            return 2;
+        }
+        if (o.kindex && (r.hourly || r.component_letter == 0)) {
+            warn(io, "--kindex shows the K-indices under one element of a day: give --day and --component");
+            return 2;
+        }
+        r.kindex = o.kindex;
+        r.file = o.plot_file;
+        r.force = o.force;
+        if (!plot_format_of(r.file, r.format)) {
+            warn(io, "-o: \"" + r.file + "\" must end in .png or .pcx");
+            return 2;
+        }
+        auto volume = open_or_tell(o.volume, io);
+        return volume ? run_plot(*volume, r, io) : 2;
     }
     return 2;
 }

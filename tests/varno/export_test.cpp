@@ -1,0 +1,320 @@
+// varno export: IAGA-2002 read back by a small parser of its own gives every
+// value of the records; CSV likewise; the WDC file is mode 6's, byte for
+// byte; days the volume lacks are named and skipped; files are never
+// replaced without --force.
+#include <cmath>
+#include <cstdio>
+
+#include "convert/wdc.h"
+#include "data/readers.h"
+#include "tellux_test.h"
+#include "varno_fixture.h"
+
+namespace {
+
+using namespace varnotest;
+const std::string kMar = "MAG1989/BOU/BOU89MAR.bin";
+
+// An IAGA-2002 file as its description lays it out, read without varno's
+// code: header and comment records, the data header, data records.
+struct IagaFile {
+    std::map<std::string, std::string> header;   // label -> value, trailing blanks cut
+    std::vector<std::string> comments;
+    std::vector<std::string> columns;            // "BOUH" ...
+    struct Row {
+        std::string date, time;
+        int doy = 0;
+        std::string value_text[4];
+        double value[4] = {};
+    };
+    std::vector<Row> rows;
+    std::vector<std::string> faults;             // lines not as the format says
+};
+
+std::string trim(const std::string& s) {
+    const size_t b = s.find_first_not_of(' ');
+    if (b == std::string::npos) return {};
+    return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+IagaFile parse_iaga(const std::string& text) {
+    IagaFile f;
+    bool data = false;
+    for (const auto& line : lines_of(text)) {
+        if (line.size() != 70) f.faults.push_back("not 70 characters: " + line);
+        if (!data) {
+            if (line.rfind("DATE       TIME         DOY     ", 0) == 0) {
+                if (line.back() != '|') f.faults.push_back("data header without |");
+                for (int c = 0; c < 4; ++c) f.columns.push_back(trim(line.substr(size_t(32 + 10 * c), c == 3 ? 7 : 10)));
+                data = true;
+            } else if (line.size() == 70 && line[0] == ' ' && line[69] == '|') {
+                if (line[1] == '#') f.comments.push_back(trim(line.substr(3, 66)));
+                else f.header[trim(line.substr(1, 23))] = trim(line.substr(24, 45));
+            } else {
+                f.faults.push_back("header record out of form: " + line);
+            }
+            continue;
+        }
+        IagaFile::Row r;
+        r.date = line.substr(0, 10);
+        r.time = line.substr(11, 12);
+        r.doy = std::stoi(line.substr(24, 3));
+        if (line[10] != ' ' || line[23] != ' ' || line.substr(27, 3) != "   ") f.faults.push_back("blanks: " + line);
+        for (int c = 0; c < 4; ++c) {
+            r.value_text[c] = line.substr(size_t(30 + 10 * c), 10);
+            r.value[c] = std::stod(r.value_text[c]);
+            if (r.value_text[c][7] != '.') f.faults.push_back("not two decimals: " + line);
+        }
+        f.rows.push_back(r);
+    }
+    return f;
+}
+
+// What a record word must come out as: tenths as a value, or missing.
+void expect_value(const IagaFile::Row& row, int c, int32_t word, bool missing, const std::string& where) {
+    if (missing) EXPECT_EQ(row.value_text[c], "  99999.00") << where;
+    else EXPECT_DOUBLE_EQ(row.value[c], word / 10.0) << where;
+}
+
+TEST(VarnoExport, IagaMinuteFilesGiveEveryValueOfTheRecords) {
+    VolumeCopy v;
+    v.set_word(kMar, 13, 16 + 1440 + 600, 999999);   // a missing D minute
+    v.set_word(kMar, 13, 16 + 601, 999001);          // an ordinary (if unlikely) H value
+    TempDir out;
+    const Result r = run_varno({"export", v.str(), "--obs", "bou", "--from", "1989-03-12", "--to", "1989-03-14",
+                                "--format", "iaga2002", "--out", out.str()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<int32_t> words = v.words(kMar);
+    for (int day = 12; day <= 14; ++day) {
+        SCOPED_TRACE(day);
+        const std::string name = "bou198903" + std::to_string(day) + "dmin.min";
+        const IagaFile f = parse_iaga(slurp(out.path() / name));
+        EXPECT_TRUE(f.faults.empty()) << f.faults.front();
+        const int32_t* w = &words[size_t(day - 1) * 5888];
+        EXPECT_EQ(f.header.at("Format"), "IAGA-2002");
+        EXPECT_EQ(f.header.at("IAGA CODE"), "BOU");
+        EXPECT_EQ(f.header.at("Station Name"), "Boulder");
+        EXPECT_EQ(f.header.at("Reported"), "HDZF");
+        EXPECT_EQ(f.header.at("Data Type"), "Definitive");
+        EXPECT_EQ(f.header.at("Source of Data"), "QVDC");
+        EXPECT_DOUBLE_EQ(std::stod(f.header.at("Geodetic Latitude")), 90.0 - w[2] / 1000.0);
+        EXPECT_DOUBLE_EQ(std::stod(f.header.at("Geodetic Longitude")), w[3] / 1000.0);
+        EXPECT_EQ(f.header.at("Elevation"), std::to_string(w[4]));
+        EXPECT_EQ(f.header.size(), 12u);
+        EXPECT_EQ(f.columns, (std::vector<std::string>{"BOUH", "BOUD", "BOUZ", "BOUF"}));
+        ASSERT_EQ(f.rows.size(), 1440u);
+        for (int m = 0; m < 1440; ++m) {
+            const auto& row = f.rows[size_t(m)];
+            char time[16];
+            std::snprintf(time, sizeof time, "%02d:%02d:00.000", m / 60, m % 60);
+            ASSERT_EQ(row.date, "1989-03-" + std::to_string(day));
+            ASSERT_EQ(row.time, time);
+            ASSERT_EQ(row.doy, 59 + day);
+            for (int e = 0; e < 4; ++e) {
+                const int32_t word = w[16 + e * 1440 + m];
+                expect_value(row, e, word, word >= 999999, time);
+            }
+        }
+    }
+    // The two values set above.
+    const IagaFile f13 = parse_iaga(slurp(out.path() / "bou19890313dmin.min"));
+    EXPECT_EQ(f13.rows[600].value_text[1], "  99999.00");
+    EXPECT_EQ(f13.rows[601].value_text[0], "  99900.10");
+}
+
+TEST(VarnoExport, IagaHourlyAndDailyMeansInMonthFiles) {
+    VolumeCopy v;
+    v.set_word(kMar, 2, 5776 + 3, 999500);   // an hourly mean TELLUX takes as missing
+    v.set_word(kMar, 3, 5872 + 2, 999999);   // a missing daily mean of Z
+    TempDir out;
+    const struct {
+        const char* interval;
+        const char* file;
+        int per_day;
+    } cases[] = {{"hour", "bou198903dhor.hor", 24}, {"day", "bou198903dday.day", 1}};
+    const std::vector<int32_t> words = v.words(kMar);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.interval);
+        const Result r = run_varno({"export", v.str(), "--obs", "BOU", "--from", "1989-03-01", "--to", "1989-03-31",
+                                    "--interval", c.interval, "--out", out.str()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const IagaFile f = parse_iaga(slurp(out.path() / c.file));
+        EXPECT_TRUE(f.faults.empty()) << f.faults.front();
+        ASSERT_EQ(f.rows.size(), size_t(31 * c.per_day));
+        for (int day = 1; day <= 31; ++day)
+            for (int i = 0; i < c.per_day; ++i) {
+                const auto& row = f.rows[size_t((day - 1) * c.per_day + i)];
+                const int32_t* w = &words[size_t(day - 1) * 5888];
+                char time[16];
+                std::snprintf(time, sizeof time, "%02d:%02d:00.000", c.per_day == 24 ? i : 12, c.per_day == 24 ? 30 : 0);
+                ASSERT_EQ(row.time, time);
+                for (int e = 0; e < 4; ++e) {
+                    const int32_t word = c.per_day == 24 ? w[5776 + e * 24 + i] : w[5872 + e];
+                    expect_value(row, e, word, c.per_day == 24 ? word > 999000 : word >= 999999, row.date + " " + time);
+                }
+            }
+    }
+}
+
+TEST(VarnoExport, XyzfRecordsNameTheirElements) {
+    VolumeCopy v({1989}, {"HON"}, {3});
+    TempDir out;
+    ASSERT_EQ(run_varno({"export", v.str(), "--obs", "HON", "--from", "1989-03-13", "--out", out.str()}).status, 0);
+    const IagaFile f = parse_iaga(slurp(out.path() / "hon19890313dmin.min"));
+    EXPECT_EQ(f.header.at("Reported"), "XYZF");
+    EXPECT_EQ(f.columns, (std::vector<std::string>{"HONX", "HONY", "HONZ", "HONF"}));
+}
+
+TEST(VarnoExport, CsvRowsAndKIndices) {
+    VolumeCopy v;
+    v.set_word(kMar, 1, 16 + 2 * 1440 + 5, 999999);   // a missing Z minute
+    v.set_word(kMar, 2, 5876 + 7, 999);                // a missing K
+    TempDir out;
+    const Result r = run_varno({"export", v.str(), "--obs", "BOU", "--from", "1989-03-01", "--to", "1989-03-02",
+                                "--format", "csv", "--out", out.str()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<int32_t> words = v.words(kMar);
+    const auto lines = lines_of(slurp(out.path() / "bou19890301-19890302min.csv"));
+    ASSERT_EQ(lines.size(), 1u + 2 * 1440);
+    EXPECT_EQ(lines[0], "time,H,D,Z,F");
+    EXPECT_EQ(lines[1 + 5].substr(0, 21), "1989-03-01T00:05:00Z,");
+    for (size_t i = 1; i < lines.size(); ++i) {
+        const int day = i <= 1440 ? 1 : 2, m = int((i - 1) % 1440);
+        std::vector<std::string> fields;
+        std::stringstream row(lines[i]);
+        for (std::string field; std::getline(row, field, ',');) fields.push_back(field);
+        if (lines[i].back() == ',') fields.push_back("");
+        ASSERT_EQ(fields.size(), 5u) << lines[i];
+        for (int e = 0; e < 4; ++e) {
+            const int32_t word = words[size_t(day - 1) * 5888 + size_t(16 + e * 1440 + m)];
+            if (word >= 999999) ASSERT_EQ(fields[size_t(e + 1)], "") << lines[i];
+            else ASSERT_DOUBLE_EQ(std::stod(fields[size_t(e + 1)]), word / 10.0) << lines[i];
+        }
+    }
+    EXPECT_NE(lines[1 + 5].find(",,"), std::string::npos) << "the missing Z minute is an empty field";
+    const auto k = lines_of(slurp(out.path() / "bou19890301-19890302k.csv"));
+    ASSERT_EQ(k.size(), 3u);
+    EXPECT_EQ(k[0], "date,k00,k03,k06,k09,k12,k15,k18,k21,ak");
+    std::string expected = "1989-03-02";
+    for (int p = 0; p < 8; ++p) {
+        const int32_t kv = words[5888 + 5876 + size_t(p)];
+        expected += kv >= 100 ? "," : "," + std::to_string(kv / 10) + "." + std::to_string(kv % 10);
+    }
+    const int32_t ak = words[5888 + 5884];
+    expected += ak >= 500 ? "," : "," + std::to_string(ak);
+    EXPECT_EQ(k[2], expected);
+    EXPECT_EQ(k[2].substr(k[2].size() - std::to_string(ak).size() - 2, 2), ",,") << "the missing K of 21-24";
+}
+
+// Mode 6 on the headless PC and varno on the same volume give the same
+// bytes, also across a month boundary and around a damaged day that both
+// leave out.
+TEST(VarnoExport, WdcIsTheFileOfOutputModeSix) {
+    telluxtest::Session run;
+    std::string error;
+    ASSERT_TRUE(run.add_volume({1989}, {"BOU"}, {1, 2}, &error)) << error;
+    const fs::path volume = run.pc.dir('L');
+    {
+        // Day 31 of January holds another day's code.
+        std::fstream f(volume / "MAG1989/BOU/BOU89JAN.bin", std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(30 * 23552 + 4);
+        const char code[4] = {char(0x99), 0, 0, 0};
+        f.write(code, 4);
+    }
+    run.select(1989, "BOU", "Boulder, CO", 0, 30, 1, 2);
+    run.press_on_read({telluxtest::key::kEnter, telluxtest::key::kEnter, telluxtest::key::kEnter});
+    int result = 0;
+    ASSERT_TRUE(run.call([&] {
+        tellux::open_range_files(run.t());
+        result = tellux::convert_to_wdc(run.t());
+    })) << run.dump();
+    EXPECT_EQ(result, -1);
+    const std::string mode6 = run.read_file('C', "BOU8901A.wdc");
+    ASSERT_EQ(mode6.size(), 3u * 38400);
+
+    TempDir out;
+    const Result r = run_varno({"export", volume.string(), "--obs", "BOU", "--from", "1989-01-30", "--to", "1989-02-02",
+                                "--format", "wdc", "--out", out.str()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("BOU 1989-01-31 skipped: MAG1989/BOU/BOU89JAN.bin: the record of day 31 holds day code"),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(slurp(out.path() / "bou19890130-19890202.wdc") == mode6);
+}
+
+TEST(VarnoExport, DaysTheVolumeLacksAreNamedAndSkipped) {
+    VolumeCopy v({1989}, {"BOU"}, {2, 3});
+    v.write(kMar, v.read(kMar).substr(0, 20 * 23552 + 5));   // 20 whole days and a piece
+    TempDir out;
+    const Result r = run_varno({"export", v.str(), "--obs", "BOU,FRD", "--from", "1989-02-27", "--to", "1989-04-01",
+                                "--format", "csv", "--interval", "day", "--out", out.str()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const auto err = lines_of(r.err);
+    EXPECT_EQ(err, (std::vector<std::string>{
+                       "varno: BOU 1989-03-21 to 1989-03-31 skipped: MAG1989/BOU/BOU89MAR.bin holds only 20 whole day records",
+                       "varno: BOU 1989-04-01 skipped: MAG1989/BOU/BOU89APR.bin is not on the volume",
+                       "varno: FRD 1989-02-27 to 1989-02-28 skipped: MAG1989/FRD/FRD89FEB.bin is not on the volume",
+                       "varno: FRD 1989-03-01 to 1989-03-31 skipped: MAG1989/FRD/FRD89MAR.bin is not on the volume",
+                       "varno: FRD 1989-04-01 skipped: MAG1989/FRD/FRD89APR.bin is not on the volume",
+                   }));
+    const auto rows = lines_of(slurp(out.path() / "bou19890227-19890401day.csv"));
+    ASSERT_EQ(rows.size(), 1u + 2 + 20);
+    EXPECT_EQ(rows[1].substr(0, 21), "1989-02-27T12:00:00Z,");
+    EXPECT_EQ(rows.back().substr(0, 21), "1989-03-20T12:00:00Z,");
+    EXPECT_FALSE(fs::exists(out.path() / "frd19890227-19890401day.csv")) << "no file of an observatory without days";
+}
+
+TEST(VarnoExport, ExistingFilesNeedForceAndNothingIsLeftHalfWritten) {
+    VolumeCopy v;
+    TempDir out;
+    const std::vector<std::string> args = {"export", v.str(), "--obs", "BOU", "--from", "1989-03-12", "--to",
+                                           "1989-03-13", "--out", out.str()};
+    std::ofstream(out.path() / "bou19890313dmin.min") << "mine";
+    Result r = run_varno(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "varno: " + (out.path() / "bou19890313dmin.min").string() + " exists (give --force to replace it)\n");
+    EXPECT_FALSE(fs::exists(out.path() / "bou19890312dmin.min")) << "nothing is written when a file would be replaced";
+    std::vector<std::string> forced = args;
+    forced.push_back("--force");
+    r = run_varno(forced);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_GT(fs::file_size(out.path() / "bou19890313dmin.min"), 100000u);
+    for (const auto& entry : fs::directory_iterator(out.path()))
+        EXPECT_NE(entry.path().filename().string()[0], '.') << "a temporary file is left: " << entry.path();
+}
+
+TEST(VarnoExport, StandardOutputTakesTheFilesInTurn) {
+    VolumeCopy v;
+    const Result r = run_varno({"export", v.str(), "--obs", "BOU", "--from", "1989-03-13", "--format", "iaga2002",
+                                "--interval", "day", "--out", "-"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const IagaFile f = parse_iaga(r.out);
+    EXPECT_TRUE(f.faults.empty());
+    ASSERT_EQ(f.rows.size(), 1u);
+    EXPECT_EQ(f.rows[0].date + " " + f.rows[0].time, "1989-03-13 12:00:00.000");
+}
+
+TEST(VarnoExport, UsageErrorsNameTheArgument) {
+    VolumeCopy v;
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--obs", "XXX", "--from", "1989-03-01"}, "--obs: \"XXX\" is none of the observatories"},
+        {{"--obs", "BOU", "--from", "1989-02-30"}, "--from: \"1989-02-30\" is no day (YYYY-MM-DD)"},
+        {{"--obs", "BOU", "--from", "1989-03-02", "--to", "1989-03-01"}, "--to 1989-03-01 is before --from 1989-03-02"},
+        {{"--obs", "BOU", "--from", "1989-03-01", "--format", "cdf"}, "--format"},
+        {{"--obs", "BOU", "--from", "1989-03-01", "--format", "wdc", "--interval", "hour"}, "WDC records hold one-minute values"},
+        {{"--from", "1989-03-01"}, "--obs is required"},
+    };
+    for (const auto& [extra, message] : cases) {
+        std::vector<std::string> args = {"export", v.str()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const Result r = run_varno(args);
+        EXPECT_EQ(r.status, 2) << message;
+        EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+        EXPECT_EQ(lines_of(r.err).size(), 1u) << r.err;
+    }
+    const Result none = run_varno({"export", v.str(), "--obs", "BOU", "--from", "1988-03-01", "--out", "-"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.err.find("nothing written"), std::string::npos) << none.err;
+}
+
+} // namespace
