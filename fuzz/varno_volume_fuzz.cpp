@@ -11,6 +11,8 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
 fs::path volume_dir() {
     static const fs::path dir = [] {
         const fs::path d = fuzzpc::FuzzPc::instance().dir('L').parent_path() / "varno";

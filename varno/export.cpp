@@ -1,5 +1,6 @@
 #include "varno/export.h"
 
+#include <algorithm>
 #include <optional>
 
 #include <fmt/format.h>
@@ -14,6 +15,8 @@ namespace varno {
 using tellux::DayRecord;
 
 namespace {
+
+constexpr int kRecordHeaderWords = 16;   // the words before the first minute value
 
 std::string lower(const std::string& s) {
     std::string out;
@@ -85,6 +88,29 @@ struct Pending {
     bool open = false;
 };
 
+// The header of a file, made again only when the record's header words
+// (all but its day code) change: day after day they are the same.
+class HeaderCache {
+public:
+    const std::string& of(const DayRecord& r, const std::string& obs, Interval interval) {
+        bool same = !header_.empty() && obs_ == obs && interval_ == interval;
+        for (int i = 0; same && i < kRecordHeaderWords; ++i)
+            if (i != tellux::word::day_code && words_[i] != r.w[i]) same = false;
+        if (!same) {
+            header_ = iaga_header(r, obs, interval);
+            obs_ = obs;
+            interval_ = interval;
+            std::copy(r.w, r.w + kRecordHeaderWords, words_);
+        }
+        return header_;
+    }
+
+private:
+    std::string header_, obs_;
+    int32_t words_[kRecordHeaderWords] = {};
+    Interval interval_ = Interval::minute;
+};
+
 } // namespace
 
 std::string wdc_file_name(const std::string& obs, const Date& from, const Date& to) {
@@ -96,6 +122,7 @@ int run_export(Volume& volume, const ExportRequest& request, Io& io) {
     if (!output.can_write(planned_names(request))) return 2;
 
     MonthCache months(volume);
+    HeaderCache headers;
     const long days = days_between(request.from, request.to);
     Progress progress(io, days * long(request.observatories.size()), "exporting");
     long exported = 0;
@@ -127,7 +154,7 @@ int run_export(Volume& volume, const ExportRequest& request, Io& io) {
                     values.open = true;
                     values.name = name;
                     values.orientation = orientation_of(*r);
-                    values.bytes = iaga_header(*r, obs, request.interval);
+                    values.bytes = headers.of(*r, obs, request.interval);
                 }
                 if (orientation_of(*r) != values.orientation) {
                     skipped.add(d, fmt::format("its elements are {}, those of {} {}", orientation_of(*r), values.name,

@@ -28,17 +28,15 @@ std::FILE* create_temporary(const fs::path& final_path, std::string& temp_path) 
 
 bool finish(Io& io, const std::string& temp_path, const fs::path& final_path, bool force) {
     std::error_code ec;
-    if (fs::exists(final_path, ec)) {
-        if (!force) {
-            fs::remove(temp_path, ec);
-            warn(io, final_path.string() + " exists (give --force to replace it)");
-            return false;
-        }
-        // The old file goes first: a rename over it would make the file
-        // system write the new one out at once (ext4 does), a day's file
-        // at a time. The new file is complete either way.
-        fs::remove(final_path, ec);
+    if (!force && fs::exists(final_path, ec)) {
+        fs::remove(temp_path, ec);
+        warn(io, final_path.string() + " exists (give --force to replace it)");
+        return false;
     }
+    // An old file goes first: a rename over it would make the file system
+    // write the new one out at once (ext4 does), a day's file at a time.
+    // The new file is complete either way.
+    if (force) fs::remove(final_path, ec);
     fs::rename(temp_path, final_path, ec);
     if (ec) {
         warn(io, final_path.string() + ": " + ec.message());
