@@ -20,13 +20,24 @@ std::FILE* create_temporary(const fs::path& final_path, std::string& temp_path) 
         char suffix[24];
         std::snprintf(suffix, sizeof suffix, ".varno-%08llx", static_cast<unsigned long long>(rng() & 0xFFFFFFFFu));
         temp_path = (final_path.parent_path() / ("." + final_path.filename().string() + suffix)).string();
-        if (std::FILE* f = std::fopen(temp_path.c_str(), "wbx")) return f;
+        if (std::FILE* f = std::fopen(temp_path.c_str(), "wbx")) {
+            note_temporary(temp_path.c_str());
+            return f;
+        }
         if (errno != EEXIST) return nullptr;
     }
     return nullptr;
 }
 
+bool rename_into_place(Io& io, const std::string& temp_path, const fs::path& final_path, bool force);
+
 bool finish(Io& io, const std::string& temp_path, const fs::path& final_path, bool force) {
+    const bool done = rename_into_place(io, temp_path, final_path, force);
+    note_temporary(nullptr);
+    return done;
+}
+
+bool rename_into_place(Io& io, const std::string& temp_path, const fs::path& final_path, bool force) {
     std::error_code ec;
     if (!force && fs::exists(final_path, ec)) {
         fs::remove(temp_path, ec);
@@ -103,6 +114,7 @@ bool Output::put(const std::string& name, const std::string& bytes) {
         const int err = errno;
         std::error_code ec;
         fs::remove(temp_path, ec);
+        note_temporary(nullptr);
         warn(io_, final_path + ": " + (err ? std::strerror(err) : "write failed"));
         return false;
     }
@@ -123,6 +135,7 @@ bool Output::put_file(Io& io, const std::string& final_path, bool force,
         const int err = errno;
         std::error_code ec;
         fs::remove(temp_path, ec);
+        note_temporary(nullptr);
         warn(io, final_path + ": " + (err ? std::strerror(err) : "write failed"));
         return false;
     }
