@@ -134,7 +134,7 @@ int run_export(Volume& volume, const ExportRequest& request, Io& io) {
         auto put = [&](Pending& p) {
             if (p.open && !failed) {
                 progress.finish();
-                if (!output.put(p.name, p.bytes)) failed = true;
+                if (!output.put(p.name, std::move(p.bytes))) failed = true;
             }
             p = Pending{};
         };
@@ -200,6 +200,7 @@ int run_export(Volume& volume, const ExportRequest& request, Io& io) {
         put(values);
         put(kindex);
     }
+    if (!output.finish()) failed = true;
     progress.finish();
     if (failed) return 2;
     if (exported == 0) {

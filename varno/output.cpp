@@ -29,20 +29,13 @@ std::FILE* create_temporary(const fs::path& final_path, std::string& temp_path) 
     return nullptr;
 }
 
-bool rename_into_place(Io& io, const std::string& temp_path, const fs::path& final_path, bool force);
-
-bool finish(Io& io, const std::string& temp_path, const fs::path& final_path, bool force) {
-    const bool done = rename_into_place(io, temp_path, final_path, force);
-    note_temporary(nullptr);
-    return done;
-}
-
-bool rename_into_place(Io& io, const std::string& temp_path, const fs::path& final_path, bool force) {
+// Moves a complete temporary file to its final name; "" done, else why not
+// (the temporary file is gone then).
+std::string rename_into_place(const std::string& temp_path, const fs::path& final_path, bool force) {
     std::error_code ec;
     if (!force && fs::exists(final_path, ec)) {
         fs::remove(temp_path, ec);
-        warn(io, final_path.string() + " exists (give --force to replace it)");
-        return false;
+        return final_path.string() + " exists (give --force to replace it)";
     }
     // An old file goes first: a rename over it would make the file system
     // write the new one out at once (ext4 does), a day's file at a time.
@@ -50,11 +43,35 @@ bool rename_into_place(Io& io, const std::string& temp_path, const fs::path& fin
     if (force) fs::remove(final_path, ec);
     fs::rename(temp_path, final_path, ec);
     if (ec) {
-        warn(io, final_path.string() + ": " + ec.message());
+        const std::string why = final_path.string() + ": " + ec.message();
         fs::remove(temp_path, ec);
-        return false;
+        return why;
     }
-    return true;
+    return {};
+}
+
+std::string finish_file(const std::string& temp_path, const fs::path& final_path, bool force) {
+    std::string why = rename_into_place(temp_path, final_path, force);
+    note_temporary(nullptr);
+    return why;
+}
+
+// Writes bytes to a temporary file and renames it; "" done, else why not.
+std::string write_whole(const std::string& final_path, const std::string& bytes, bool force) {
+    std::string temp_path;
+    std::FILE* f = create_temporary(final_path, temp_path);
+    if (!f) return final_path + ": " + std::strerror(errno);
+    errno = 0;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    const bool closed = std::fclose(f) == 0;
+    if (!written || !closed) {
+        const int err = errno;
+        std::error_code ec;
+        fs::remove(temp_path, ec);
+        note_temporary(nullptr);
+        return final_path + ": " + (err ? std::strerror(err) : "write failed");
+    }
+    return finish_file(temp_path, final_path, force);
 }
 
 } // namespace
@@ -90,7 +107,16 @@ bool Output::can_write(const std::vector<std::string>& names) {
     return ok;
 }
 
-bool Output::put(const std::string& name, const std::string& bytes) {
+Output::~Output() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    changed_.notify_all();
+    if (writer_.joinable()) writer_.join();
+}
+
+bool Output::put(const std::string& name, std::string bytes) {
     if (to_stdout()) {
         io_.out.write(bytes.data(), std::streamsize(bytes.size()));
         if (!io_.out) {
@@ -100,25 +126,63 @@ bool Output::put(const std::string& name, const std::string& bytes) {
         return true;
     }
     if (!can_write({})) return false;
-    const std::string final_path = path_of(name);
-    std::string temp_path;
-    std::FILE* f = create_temporary(final_path, temp_path);
-    if (!f) {
-        warn(io_, final_path + ": " + std::strerror(errno));
+    if (tell_failures()) return false;
+    if (!writer_.joinable()) writer_ = std::thread([this] { write_files(); });
+    std::unique_lock lock(mutex_);
+    // A few files ahead at most: memory stays small on a long export.
+    changed_.wait(lock, [this] { return queue_.size() < 4 || failed_; });
+    if (failed_) {
+        lock.unlock();
+        tell_failures();
         return false;
     }
-    errno = 0;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    const bool closed = std::fclose(f) == 0;
-    if (!written || !closed) {
-        const int err = errno;
-        std::error_code ec;
-        fs::remove(temp_path, ec);
-        note_temporary(nullptr);
-        warn(io_, final_path + ": " + (err ? std::strerror(err) : "write failed"));
-        return false;
+    queue_.emplace_back(path_of(name), std::move(bytes));
+    lock.unlock();
+    changed_.notify_all();
+    return true;
+}
+
+bool Output::finish() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return (queue_.empty() && !writing_) || failed_; });
+    lock.unlock();
+    return !tell_failures();
+}
+
+bool Output::tell_failures() {
+    std::vector<std::string> messages;
+    bool failed;
+    {
+        std::lock_guard lock(mutex_);
+        messages.swap(messages_);
+        failed = failed_;
     }
-    return finish(io_, temp_path, final_path, force_);
+    for (const auto& m : messages) warn(io_, m);
+    return failed;
+}
+
+void Output::write_files() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return !queue_.empty() || stop_; });
+        if (queue_.empty() || failed_) {
+            if (stop_ || failed_) return;
+            continue;
+        }
+        auto [path, bytes] = std::move(queue_.front());
+        queue_.pop_front();
+        writing_ = true;
+        lock.unlock();
+        std::string why = write_whole(path, bytes, force_);
+        lock.lock();
+        writing_ = false;
+        if (!why.empty()) {
+            failed_ = true;
+            messages_.push_back(std::move(why));
+            queue_.clear();
+        }
+        changed_.notify_all();
+    }
 }
 
 bool Output::put_file(Io& io, const std::string& final_path, bool force,
@@ -139,7 +203,9 @@ bool Output::put_file(Io& io, const std::string& final_path, bool force,
         warn(io, final_path + ": " + (err ? std::strerror(err) : "write failed"));
         return false;
     }
-    return finish(io, temp_path, final_path, force);
+    const std::string why = finish_file(temp_path, final_path, force);
+    if (!why.empty()) warn(io, why);
+    return why.empty();
 }
 
 } // namespace varno

@@ -3,8 +3,13 @@
 // renamed when complete, so an interrupted run leaves no half file under the
 // final name; an existing file is replaced only when asked (--force).
 #pragma once
+#include <condition_variable>
+#include <deque>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "varno/io.h"
@@ -15,6 +20,9 @@ class Output {
 public:
     // dir "-" is standard output. A directory that does not exist yet is made.
     Output(Io& io, std::string dir, bool force);
+    ~Output();
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
 
     bool to_stdout() const { return dir_ == "-"; }
     // The path a file of that name gets ("-" on standard output).
@@ -25,9 +33,13 @@ public:
     // cannot be made.
     bool can_write(const std::vector<std::string>& names);
 
-    // Writes a file whole; false, told on standard error, when it failed
-    // (nothing stays under the final name then).
-    bool put(const std::string& name, const std::string& bytes);
+    // Hands a whole file over. Files in a directory are written by a thread
+    // of their own, in order, while the next one is made: false, told on
+    // standard error, once one of them has failed (nothing stays under its
+    // final name), and every file after it is dropped.
+    bool put(const std::string& name, std::string bytes);
+    // Waits until every file handed over is written; false when one failed.
+    bool finish();
 
     // A file that another writer makes on a host path (a PNG): `write` is
     // given the temporary path and says whether it succeeded.
@@ -35,10 +47,20 @@ public:
                          const std::function<bool(const std::string& temp_path)>& write);
 
 private:
+    void write_files();
+    bool tell_failures();   // the writer's messages on standard error; true when it failed
+
     Io& io_;
     std::string dir_;
     bool force_;
     bool dir_ready_ = false;
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::pair<std::string, std::string>> queue_;   // path, bytes
+    std::vector<std::string> messages_;
+    bool writing_ = false, stop_ = false, failed_ = false;
+    std::thread writer_;
 };
 
 } // namespace varno

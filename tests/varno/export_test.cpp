@@ -317,4 +317,21 @@ TEST(VarnoExport, UsageErrorsNameTheArgument) {
     EXPECT_NE(none.err.find("nothing written"), std::string::npos) << none.err;
 }
 
+TEST(VarnoExport, AFileThatCannotBeWrittenStopsTheExport) {
+    VolumeCopy v;
+    TempDir out;
+    // A directory where the file of the 13th should go: no rename can replace it.
+    fs::create_directories(out.path() / "bou19890313dmin.min" / "in-the-way");
+    const Result r = run_varno({"export", v.str(), "--obs", "BOU", "--from", "1989-03-10", "--to", "1989-03-20",
+                                "--out", out.str(), "--force"});
+    EXPECT_EQ(r.status, 2);
+    ASSERT_EQ(lines_of(r.err).size(), 1u) << r.err;
+    EXPECT_EQ(r.err.rfind("varno: " + (out.path() / "bou19890313dmin.min").string() + ": ", 0), 0u) << r.err;
+    for (int day = 10; day <= 12; ++day)
+        EXPECT_TRUE(fs::is_regular_file(out.path() / ("bou198903" + std::to_string(day) + "dmin.min"))) << day;
+    EXPECT_FALSE(fs::exists(out.path() / "bou19890320dmin.min")) << "the export goes no further";
+    for (const auto& entry : fs::directory_iterator(out.path()))
+        EXPECT_NE(entry.path().filename().string()[0], '.') << "a temporary file is left: " << entry.path();
+}
+
 } // namespace
