@@ -334,4 +334,29 @@ TEST(VarnoExport, AFileThatCannotBeWrittenStopsTheExport) {
         EXPECT_NE(entry.path().filename().string()[0], '.') << "a temporary file is left: " << entry.path();
 }
 
+// A range across the new year of a leap year: day 366 of 1988, then day 1
+// of 1989, each in the files of its own month and year.
+TEST(VarnoExport, RangesRunAcrossYears) {
+    VolumeCopy v({1988, 1989}, {"BOU"}, {1, 12});
+    TempDir out;
+    const Result r = run_varno({"export", v.str(), "--obs", "BOU", "--from", "1988-12-31", "--to", "1989-01-01",
+                                "--interval", "hour", "--out", out.str()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto dec = lines_of(slurp(out.path() / "bou198812dhor.hor"));
+    const auto jan = lines_of(slurp(out.path() / "bou198901dhor.hor"));
+    ASSERT_GE(dec.size(), 24u);
+    ASSERT_GE(jan.size(), 24u);
+    EXPECT_EQ(dec[dec.size() - 24].substr(0, 27), "1988-12-31 00:30:00.000 366");
+    EXPECT_EQ(dec.back().substr(0, 27), "1988-12-31 23:30:00.000 366");
+    EXPECT_EQ(jan[jan.size() - 24].substr(0, 27), "1989-01-01 00:30:00.000 001");
+    const Result csv = run_varno({"export", v.str(), "--obs", "BOU", "--from", "1988-12-31", "--to", "1989-01-01",
+                                  "--format", "csv", "--interval", "day", "--out", "-"});
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    const auto rows = lines_of(csv.out);
+    ASSERT_EQ(rows.size(), 3u + 3u) << csv.out;   // the values, then the K-indices, each with its header
+    EXPECT_EQ(rows[1].substr(0, 21), "1988-12-31T12:00:00Z,");
+    EXPECT_EQ(rows[2].substr(0, 21), "1989-01-01T12:00:00Z,");
+    EXPECT_EQ(rows[4].substr(0, 11), "1988-12-31,");
+}
+
 } // namespace
