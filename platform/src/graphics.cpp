@@ -327,7 +327,8 @@ void Graphics::set_line_style(LineStyle style, uint16_t user_pattern, LineThickn
 
 void Graphics::plot(int x, int y, uint8_t colour) {
     const Rect c = clip_rect();
-    Pen(m_.ega, m_.ega.active_page, colour, c.left, c.top, c.right, c.bottom).dot(x, y);
+    if (x < c.left || x > c.right || y < c.top || y > c.bottom) return;
+    put_masked(m_.ega, m_.ega.active_page, size_t(y) * kStride + size_t(x >> 3), uint8_t(0x80 >> (x & 7)), colour);
 }
 
 void Graphics::span(int y, int x1, int x2, uint8_t colour) {
