@@ -95,7 +95,10 @@ TerminalEnvironment environment_now() {
 Questions questions_for(const TerminalEnvironment& env) {
     const std::string& t = env.term;
     if (t.empty() || t == "dumb" || t == "linux" || t.rfind("linux-", 0) == 0) return Questions::none;
-    if (env.in_screen || (!env.in_tmux && t.rfind("screen", 0) == 0)) return Questions::all_but_kitty;
+    // Multiplexers take the kitty query (an APC string) for a title of their
+    // own (tmux shows it in its status line), and pass no image on anyway.
+    if (env.in_screen || env.in_tmux || t.rfind("screen", 0) == 0 || t.rfind("tmux", 0) == 0)
+        return Questions::all_but_kitty;
     return Questions::all;
 }
 

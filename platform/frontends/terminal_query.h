@@ -34,8 +34,8 @@ struct TerminalEnvironment {
 TerminalEnvironment environment_now();
 
 // Which questions go out. The Linux console and dumb terminals are not
-// asked at all; GNU screen takes an APC string for its status line, so it
-// gets no kitty query.
+// asked at all; tmux and GNU screen take an APC string for a title in
+// their status line, so they get no kitty query.
 enum class Questions { none, all_but_kitty, all };
 Questions questions_for(const TerminalEnvironment& env);
 std::string query_bytes(Questions questions);

@@ -76,7 +76,8 @@ TEST(TerminalQuery, WhoIsAskedWhat) {
     EXPECT_EQ(pc::term::questions_for(env_of("")), Q::none);
     EXPECT_EQ(pc::term::questions_for(env_of("screen-256color", false, true)), Q::all_but_kitty);
     EXPECT_EQ(pc::term::questions_for(env_of("screen")), Q::all_but_kitty);
-    EXPECT_EQ(pc::term::questions_for(env_of("tmux-256color", true)), Q::all);
+    EXPECT_EQ(pc::term::questions_for(env_of("tmux-256color", true)), Q::all_but_kitty);
+    EXPECT_EQ(pc::term::questions_for(env_of("xterm-256color", true)), Q::all_but_kitty);
     EXPECT_EQ(pc::term::questions_for(env_of("xterm-256color")), Q::all);
     EXPECT_EQ(pc::term::query_bytes(Q::none), "");
     EXPECT_EQ(pc::term::query_bytes(Q::all_but_kitty).find("\033_G"), std::string::npos);
