@@ -7,7 +7,7 @@ TELLUX_PACKAGES=(cmake ninja-build g++ pkg-config libncurses-dev libpng-dev
                  libcairo2-dev libchafa-dev fonts-dejavu-core poppler-utils
                  libnetcdf-dev gmt-dcw gmt-gshhg-low
                  libcdio-dev libiso9660-dev libisofs-dev
-                 libcli11-dev libfmt-dev)
+                 libcli11-dev libfmt-dev libsdl2-dev)
 
 ensure_packages() {
     local missing=()

@@ -14,8 +14,10 @@
 
 #include "../frontends/terminal.h"
 #include "../frontends/terminal_keys.h"
+#include "../frontends/window.h"
 #include "pc/headless.h"
 #include "pc/pdf_printer.h"
+#include "pc/screen_image.h"
 
 namespace pc {
 
@@ -28,25 +30,25 @@ std::string program_name() {
     return name.empty() ? "The program" : name;
 }
 
-// A scripted run ends on SIGTERM, SIGHUP or SIGINT as a terminal run does:
-// at the program's next look at the keyboard or the screen, unwinding so
-// that its files are closed.
-volatile std::sig_atomic_t g_headless_end = 0;
-void on_headless_end(int) { g_headless_end = 1; }
+// A scripted or window run ends on SIGTERM, SIGHUP or SIGINT as a terminal
+// run does: at the program's next look at the keyboard or the screen,
+// unwinding so that its files are closed.
+volatile std::sig_atomic_t g_end_requested = 0;
+void on_end_signal(int) { g_end_requested = 1; }
 
-struct HeadlessSignals {
+struct EndSignals {
     static constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
     struct sigaction saved[3];
-    HeadlessSignals() {
-        g_headless_end = 0;
+    EndSignals() {
+        g_end_requested = 0;
         for (size_t i = 0; i < 3; ++i) {
             struct sigaction sa {};
-            sa.sa_handler = on_headless_end;
+            sa.sa_handler = on_end_signal;
             sigemptyset(&sa.sa_mask);
             sigaction(kSignals[i], &sa, &saved[i]);
         }
     }
-    ~HeadlessSignals() {
+    ~EndSignals() {
         for (size_t i = 0; i < 3; ++i) sigaction(kSignals[i], &saved[i], nullptr);
     }
 };
@@ -77,8 +79,19 @@ int run_program(const std::function<void(Machine&)>& program_main) {
             for (int c; (c = std::getchar()) != EOF;) typed += char(c);
             headless->type_script(typed);
         }
-        headless->end_signal = &g_headless_end;
+        headless->end_signal = &g_end_requested;
+        // Nothing to show on, so nothing the graphics mode could miss: a
+        // colour EGA, unless the text-only PC is asked for.
+        headless->graphics = config.graphics != "none";
         front = std::move(headless);
+    } else if (config.display == "window") {
+        try {
+            front = make_window_front_end(program_name(), config.graphics != "none", &g_end_requested);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s: %s\n", program_name().c_str(), e.what());
+            report_settings();
+            return 1;
+        }
     } else {
         if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
             std::fprintf(stderr, "%s needs a terminal (or TELLUX_DISPLAY=headless).\n", program_name().c_str());
@@ -107,8 +120,9 @@ int run_program(const std::function<void(Machine&)>& program_main) {
     std::string standard_error;
     std::string internal_error;
     std::vector<std::string> printer_faults;
-    std::unique_ptr<HeadlessSignals> headless_signals;
-    if (config.display == "headless") headless_signals = std::make_unique<HeadlessSignals>();
+    std::string screenshot_error;
+    std::unique_ptr<EndSignals> end_signals;
+    if (config.display != "terminal") end_signals = std::make_unique<EndSignals>();
     {
         // The machine goes before the display is given back: its destruction
         // closes every file the program left open, with all that was written.
@@ -123,6 +137,9 @@ int run_program(const std::function<void(Machine&)>& program_main) {
         // Without a display the last screen is shown as text, as it stood
         // when the program ended; its output follows, as on the PC.
         if (config.display == "headless") standard_output = screen_dump(machine);
+        if (!config.screenshot.empty() && !write_screenshot(machine, config.screenshot, &screenshot_error) &&
+            screenshot_error.empty())
+            screenshot_error = "cannot write it";
         standard_output += machine.standard_output;
         standard_error = machine.standard_error;
         for (const std::string& p : machine.dos.drive_problems())
@@ -142,11 +159,14 @@ int run_program(const std::function<void(Machine&)>& program_main) {
         std::fprintf(stderr, "%s: the PDF printer skipped %d printer control sequences it does not know\n",
                      program_name().c_str(), pdf_printer.unknown_sequences());
     report_settings();
+    if (!screenshot_error.empty())
+        std::fprintf(stderr, "%s: screenshot %s not written: %s\n", program_name().c_str(),
+                     config.screenshot.c_str(), screenshot_error.c_str());
     if (!internal_error.empty()) {
         std::fprintf(stderr, "%s: internal error: %s\n", program_name().c_str(), internal_error.c_str());
         return 1;
     }
-    return 0;
+    return screenshot_error.empty() ? 0 : 1;
 }
 
 } // namespace pc

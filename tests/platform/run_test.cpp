@@ -14,6 +14,9 @@
 #include <iterator>
 #include <string>
 
+#include "pc/screen_image.h"
+#include "png_read.h"
+
 namespace {
 
 // Runs program_main through run_program headless, with no keys, standard
@@ -58,6 +61,52 @@ TEST(RunProgram, StandardErrorFollowsTheExitLine) {
     const size_t exit_line = shell.find("EXIT LINE\r\n");
     ASSERT_NE(exit_line, std::string::npos) << shell;
     EXPECT_EQ(shell.substr(exit_line), "EXIT LINE\r\nPROGRAM: the file and the day\n");
+}
+
+// A script run counts as a colour EGA unless the text-only PC is asked for,
+// and leaves the last screen as a PNG when asked: here a graphics page.
+TEST(RunProgram, HeadlessHasGraphicsAndLeavesAScreenshot) {
+    struct Case {
+        const char* graphics;   // TELLUX_GRAPHICS, nullptr: unset
+        bool has_graphics;
+    };
+    const std::filesystem::path shot = std::filesystem::temp_directory_path() /
+                                       ("tellux-run-test-" + std::to_string(getpid()) + ".png");
+    for (const Case& c : {Case{nullptr, true}, Case{"none", false}, Case{"symbols", true}}) {
+        if (c.graphics) setenv("TELLUX_GRAPHICS", c.graphics, 1);
+        setenv("TELLUX_SCREENSHOT", shot.c_str(), 1);
+        int status = -1;
+        bool has_graphics = !c.has_graphics;
+        run_headless(
+            [&](pc::Machine& m) {
+                has_graphics = m.front.has_graphics();
+                m.set_video_mode(pc::kModeEga640x350);
+                m.ega.set_pixel(0, 320, 175, 14);
+            },
+            &status);
+        unsetenv("TELLUX_GRAPHICS");
+        unsetenv("TELLUX_SCREENSHOT");
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(has_graphics, c.has_graphics) << (c.graphics ? c.graphics : "unset");
+        const pc::testing::PngFile png = pc::testing::read_png_file(shot.string());
+        ASSERT_TRUE(png.ok);
+        EXPECT_EQ(png.at(320, 175), 0xFFFF55u);
+        EXPECT_EQ(png.at(321, 175), 0x000000u);
+        std::filesystem::remove(shot);
+    }
+}
+
+// A screenshot that cannot be written is said, and the run is no success.
+TEST(RunProgram, ScreenshotNotWrittenIsAFailure) {
+    setenv("TELLUX_SCREENSHOT", "/nonexistent-dir/shot.png", 1);
+    int status = -1;
+    const std::string shell = run_headless([](pc::Machine& m) { m.write_stdout("EXIT LINE\r\n"); }, &status);
+    unsetenv("TELLUX_SCREENSHOT");
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(shell.find("EXIT LINE"), std::string::npos) << shell;
+    EXPECT_NE(shell.find("screenshot /nonexistent-dir/shot.png not written: No such file or directory"),
+              std::string::npos)
+        << shell;
 }
 
 } // namespace

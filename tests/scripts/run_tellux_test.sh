@@ -10,9 +10,9 @@ mkdir -p "$work/here" "$work/volume/MAG1989"
 printf 'wind.textcolor = 10\nwind.bkcolor   = 1\nwind.fgborder  = 11\nwindo.errorcolor= 14\noutput drive = K:\nCD-ROM drive = L:\ndisable\nDOT_MATRIX PRINTER' \
     >"$work/here/VARNO_CD.CFG"
 cd "$work/here"
-# ENTER at the graphics message, P for the preferences; the script ends there
+# The text-only PC: ENTER at the graphics message, P for the preferences; the script ends there
 # and the last screen is printed.
-printf '\rp' | TELLUX_DISPLAY=headless TELLUX_DRIVE_L="$work/volume" "$checkout/run-tellux" >"$work/out" 2>&1 || {
+printf '\rp' | TELLUX_DISPLAY=headless TELLUX_GRAPHICS=none TELLUX_DRIVE_L="$work/volume" "$checkout/run-tellux" >"$work/out" 2>&1 || {
     cat "$work/out"
     exit 1
 }

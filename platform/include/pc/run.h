@@ -9,7 +9,8 @@ namespace pc {
 
 // Runs program_main on a machine configured from the environment and gives
 // the exit status: 0 however the program ended, 1 when no display could be
-// set up or the program failed inside. The display is restored and the
+// set up, the program failed inside or the screenshot asked for
+// (TELLUX_SCREENSHOT) could not be written. The display is restored and the
 // program's standard output is written to the real one.
 int run_program(const std::function<void(Machine&)>& program_main);
 

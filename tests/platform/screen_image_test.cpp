@@ -1,0 +1,167 @@
+// The screen as pixels: text cells from the fonts with blinking and the
+// cursor, the graphics page through the palette, and the screenshot file.
+#include "pc/screen_image.h"
+
+#include <gtest/gtest.h>
+
+#include "pc/headless.h"
+#include "png_read.h"
+
+namespace pc {
+namespace {
+
+constexpr uint32_t kBlack = 0x000000, kBlue = 0x0000AA, kRed = 0xAA0000, kGrey = 0xAAAAAA;
+constexpr uint32_t kYellow = 0xFFFF55, kWhite = 0xFFFFFF;
+constexpr uint8_t kBlock = 0xDB;   // every pixel of the cell in the foreground
+
+ScreenImage render(const Machine& m, BlinkPhase phase = {}) {
+    ScreenImage image;
+    render_screen(m, phase, image);
+    return image;
+}
+
+// Whether every pixel of the rectangle has the colour.
+::testing::AssertionResult all_pixels(const ScreenImage& image, int x0, int y0, int w, int h, uint32_t colour) {
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x)
+            if (image.at(x, y) != colour)
+                return ::testing::AssertionFailure()
+                       << "pixel (" << x << "," << y << ") is " << std::hex << image.at(x, y) << ", not " << colour;
+    return ::testing::AssertionSuccess();
+}
+
+TEST(ScreenImage, TextCellsAreEightByFourteenInTheirColours) {
+    TestPc pc;
+    Machine& m = pc.machine();
+    m.text.cursor_start = 0x20;   // no cursor
+    m.text.set(3, 2, {kBlock, 0x4E});   // yellow on red
+    m.text.set(4, 2, {' ', 0x4E});
+    m.text.set(80, 25, {kBlock, 0x0F});
+    const ScreenImage image = render(m);
+    ASSERT_EQ(image.width, 640);
+    ASSERT_EQ(image.height, 350);
+    EXPECT_TRUE(all_pixels(image, 16, 14, 8, 14, kYellow));
+    EXPECT_TRUE(all_pixels(image, 24, 14, 8, 14, kRed));
+    EXPECT_TRUE(all_pixels(image, 15, 14, 1, 14, kBlack));   // the cell before: a blank in 7
+    EXPECT_TRUE(all_pixels(image, 632, 336, 8, 14, kWhite));
+    // A letter: the 'A' of the font has its crossbar on row 7 and a blank top row.
+    m.text.set(1, 1, {'A', 0x1E});
+    const ScreenImage letter = render(m);
+    EXPECT_TRUE(all_pixels(letter, 0, 0, 8, 1, kBlue));
+    EXPECT_TRUE(all_pixels(letter, 1, 7, 6, 1, kYellow));
+}
+
+// Bit 7 of the attribute blinks the character; the background has three bits.
+TEST(ScreenImage, BlinkingCharactersFollowThePhase) {
+    TestPc pc;
+    Machine& m = pc.machine();
+    m.text.cursor_start = 0x20;
+    m.text.set(10, 5, {kBlock, 0xCE});   // blinking yellow on red
+    EXPECT_TRUE(screen_blinks(m));
+    EXPECT_TRUE(all_pixels(render(m, {true, true}), 72, 56, 8, 14, kYellow));
+    EXPECT_TRUE(all_pixels(render(m, {false, true}), 72, 56, 8, 14, kRed));
+    m.text.set(10, 5, {' ', 0xF0});
+    EXPECT_TRUE(all_pixels(render(m), 72, 56, 8, 14, kGrey));
+}
+
+TEST(ScreenImage, BlinkPhasesAtTheFieldRate) {
+    struct Case {
+        uint64_t ms;
+        bool characters, cursor;
+    };
+    for (const Case& c : {Case{0, true, true}, Case{132, true, true}, Case{133, true, false},
+                          Case{266, true, true}, Case{267, false, true}, Case{400, false, false},
+                          Case{534, true, true}}) {
+        const BlinkPhase p = blink_phase_at(c.ms);
+        EXPECT_EQ(p.characters_shown, c.characters) << c.ms;
+        EXPECT_EQ(p.cursor_shown, c.cursor) << c.ms;
+    }
+}
+
+// The cursor's scan lines as the program set them in 8-line units, drawn in
+// the colour of the character under it.
+TEST(ScreenImage, CursorWhereAndAsTheProgramSetIt) {
+    struct Case {
+        int rows;
+        uint8_t start, end;
+        int first, last;   // lines lit in the cell; first > last: none
+    };
+    const Case cases[] = {
+        {25, 6, 7, 11, 12},    // the underline, under the letters
+        {25, 0, 7, 0, 12},     // the block
+        {25, 0x20, 0, 1, 0},   // hidden
+        {43, 6, 7, 6, 7},      // 8x8 cells: as set
+        {43, 0, 7, 0, 7},
+    };
+    for (const Case& c : cases) {
+        TestPc pc;
+        Machine& m = pc.machine();
+        m.set_video_mode(c.rows == 25 ? kModeText80 : kModeText4350);
+        m.text.set(5, 3, {' ', 0x1C});   // light red on blue
+        m.text.cursor_col = 5;
+        m.text.cursor_row = 3;
+        m.text.cursor_start = c.start;
+        m.text.cursor_end = c.end;
+        const int h = c.rows == 25 ? 14 : 8;
+        const ScreenImage shown = render(m, {true, true});
+        for (int line = 0; line < h; ++line) {
+            const uint32_t want = line >= c.first && line <= c.last ? 0xFF5555 : kBlue;
+            EXPECT_TRUE(all_pixels(shown, 32, 2 * h + line, 8, 1, want)) << c.rows << " rows, line " << line;
+        }
+        // The off phase of the cursor's blink.
+        EXPECT_TRUE(all_pixels(render(m, {true, false}), 32, 2 * h, 8, h, kBlue)) << c.rows << " rows";
+    }
+}
+
+TEST(ScreenImage, FortyThreeLinesLeaveTheLastSixScanLinesBlack) {
+    TestPc pc;
+    Machine& m = pc.machine();
+    m.set_video_mode(kModeText4350);
+    ASSERT_EQ(m.text.rows(), 43);
+    m.text.cursor_start = 0x20;
+    m.text.set(1, 43, {kBlock, 0x0F});
+    const ScreenImage image = render(m);
+    EXPECT_EQ(image.height, 350);
+    EXPECT_TRUE(all_pixels(image, 0, 336, 8, 8, kWhite));
+    EXPECT_TRUE(all_pixels(image, 0, 344, 640, 6, kBlack));
+}
+
+TEST(ScreenImage, GraphicsShowTheVisualPageThroughThePalette) {
+    TestPc pc;
+    Machine& m = pc.machine();
+    m.set_video_mode(kModeEga640x350);
+    m.ega.set_pixel(1, 639, 349, 5);
+    m.ega.set_pixel(1, 0, 0, 9);
+    m.ega.set_pixel(0, 639, 349, 2);   // the hidden page
+    m.ega.visual_page = 1;
+    m.ega.palette[5] = 0x3F;           // white instead of magenta
+    const ScreenImage image = render(m);
+    EXPECT_EQ(image.at(639, 349), kWhite);
+    EXPECT_EQ(image.at(0, 0), 0x5555FF);   // 9: light blue, the standard value
+    EXPECT_EQ(image.at(1, 0), kBlack);
+    EXPECT_FALSE(screen_blinks(m));
+}
+
+TEST(ScreenImage, ScreenshotIsAPngOfTheScreenInTheMonitorsShape) {
+    TestPc pc;
+    Machine& m = pc.machine();
+    m.text.set(1, 1, {kBlock, 0x8E});   // blinking: shown in the picture
+    const std::string path = (pc.dir('C') / "shot.png").string();
+    ASSERT_TRUE(write_screenshot(m, path));
+    const testing::PngFile png = testing::read_png_file(path);
+    ASSERT_TRUE(png.ok);
+    EXPECT_EQ(png.width, 640);
+    EXPECT_EQ(png.height, 350);
+    EXPECT_EQ(png.at(0, 0), kYellow);
+    EXPECT_EQ(png.at(8, 0), kBlack);
+    // Pixels 350/480 as wide as high: 4:3 for the whole picture.
+    ASSERT_NE(png.phys_x, 0u);
+    EXPECT_EQ(uint64_t(png.phys_y) * 640 * 3, uint64_t(png.phys_x) * 350 * 4);
+
+    std::string error;
+    EXPECT_FALSE(write_screenshot(m, (pc.dir('C') / "no-such-dir" / "shot.png").string(), &error));
+    EXPECT_EQ(error, "No such file or directory");
+}
+
+} // namespace
+} // namespace pc
