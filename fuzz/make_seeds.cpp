@@ -117,6 +117,11 @@ const std::map<std::string, std::function<Seeds(const Demo&)>> kHarnessSeeds = {
          return Seeds{{"alt-e", "\r\033e"}, {"sequences", "\033[A\033OP\033[15~\033[1;5C\033\033x\x03"},
                       {"utf8", "\xc3\xbc\xc2\xb1" "a\033"}};
      }},
+    {"window_keys", [](const Demo&) {
+         // A choice byte, then a press (scan code, modifiers) or a text.
+         return Seeds{{"alt-e-and-text", bytes({1, 8, 0, 1, 0}) + "e" + bytes({0})},
+                      {"utf8", std::string("\x00\xc3\xa9\xe2\x94\x80\xff") + bytes({1, 82, 0x40, 0})}};
+     }},
     {"dos_names", [](const Demo&) {
          return Seeds{{"create-write", "C:\\REPORT.TXT\x01hello" + bytes({0, 5, 1, 0, 3})},
                       {"climb", "..\\..\\x\x01" + bytes({2, 0})}};
