@@ -1,6 +1,7 @@
 // The headless front end and the test machine built on it.
 #include "pc/headless.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -61,6 +62,31 @@ std::string screen_dump(const Machine& m) {
     std::string out;
     for (int row = 1; row <= m.text.rows(); ++row) {
         std::string line = screen_row(m, row);
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\0')) line.pop_back();
+        out += cp437_to_utf8(line);
+        out += '\n';
+    }
+    return out;
+}
+
+std::string page_text_dump(const Machine& m) {
+    // The cells of the library's 8x8 font: 80 x 44 (the last row 6 lines high).
+    constexpr int kCellHeight = 8, kRows = (EgaSurface::kHeight + kCellHeight - 1) / kCellHeight;
+    std::vector<std::string> rows(kRows, std::string(TextScreen::kColumns, ' '));
+    for (const PageText& t : m.ega.texts[size_t(m.ega.visual_page & 1)]) {
+        const int side = 8 * std::max(1, t.size);
+        const int mid_x = t.x + side / 2, mid_y = t.y + side / 2;   // of the first character
+        if (mid_x < 0 || mid_y < 0) continue;
+        for (size_t i = 0; i < t.text.size(); ++i) {
+            if (t.text[i] == ' ') continue;   // blanks are transparent
+            const int col = (t.vertical ? mid_x : mid_x + side * int(i)) / 8;
+            const int row = mid_y / kCellHeight - (t.vertical ? int(i) : 0);
+            if (col >= TextScreen::kColumns || row < 0 || row >= kRows) continue;
+            rows[size_t(row)][size_t(col)] = t.text[i];
+        }
+    }
+    std::string out;
+    for (std::string& line : rows) {
         while (!line.empty() && (line.back() == ' ' || line.back() == '\0')) line.pop_back();
         out += cp437_to_utf8(line);
         out += '\n';

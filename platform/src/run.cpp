@@ -136,7 +136,9 @@ int run_program(const std::function<void(Machine&)>& program_main) {
         }
         // Without a display the last screen is shown as text, as it stood
         // when the program ended; its output follows, as on the PC.
-        if (config.display == "headless") standard_output = screen_dump(machine);
+        // A graphics screen shows as its texts.
+        if (config.display == "headless")
+            standard_output = machine.video_mode() == kModeEga640x350 ? page_text_dump(machine) : screen_dump(machine);
         if (!config.screenshot.empty() && !write_screenshot(machine, config.screenshot, &screenshot_error) &&
             screenshot_error.empty())
             screenshot_error = "cannot write it";

@@ -142,6 +142,34 @@ TEST(ScreenImage, GraphicsShowTheVisualPageThroughThePalette) {
     EXPECT_FALSE(screen_blinks(m));
 }
 
+// A script's last screen, when it is a graphics page, is printed as the
+// page's texts at their nearest text cells.
+TEST(PageTextDump, TextsOfTheVisualPageAtTheirNearestCells) {
+    TestPc pc;
+    Machine& m = pc.machine();
+    m.set_video_mode(kModeEga640x350);
+    m.ega.visual_page = 1;
+    m.ega.texts[1] = {
+        {16, 16, "F1 HELP", 15, false, 1},   // row 3, from column 3
+        {600, 19, "24", 15, false, 1},       // three lines lower: still row 3
+        {100, 200, "306", 7, true, 1},       // upward: 3, 0, 6 from row 26 up, column 14
+        {0, 336, "A  B", 15, false, 2},      // size 2: cells 16 wide; blanks leave what is under them
+        {-20, 10, "X", 15, false, 1},        // off the screen
+    };
+    m.ega.texts[0] = {{0, 0, "HIDDEN", 15, false, 1}};
+    const std::string dump = page_text_dump(m);
+    std::vector<std::string> rows;
+    for (size_t at = 0, end; (end = dump.find('\n', at)) != std::string::npos; at = end + 1)
+        rows.push_back(dump.substr(at, end - at));
+    ASSERT_EQ(rows.size(), 44u);
+    EXPECT_EQ(rows[0], "");
+    EXPECT_EQ(rows[2], "  F1 HELP" + std::string(66, ' ') + "24");
+    EXPECT_EQ(rows[23], std::string(13, ' ') + "6");
+    EXPECT_EQ(rows[24], std::string(13, ' ') + "0");
+    EXPECT_EQ(rows[25], std::string(13, ' ') + "3");
+    EXPECT_EQ(rows[43], " A     B");
+}
+
 TEST(ScreenImage, ScreenshotIsAPngOfTheScreenInTheMonitorsShape) {
     TestPc pc;
     Machine& m = pc.machine();

@@ -65,6 +65,10 @@ std::string screen_row(const Machine& m, int row);                 // 80 CP437 b
 std::string screen_text(const Machine& m, int col, int row, int n); // n bytes from (col,row)
 uint8_t screen_attr(const Machine& m, int col, int row);
 std::string screen_dump(const Machine& m);                          // all rows as UTF-8, one per line, trailing blanks dropped
+// The visual graphics page's texts (what the graphics library drew as
+// characters), each character in the cell of an 80 x 44 grid of 8 x 8
+// cells nearest its own, as screen_dump gives a text screen.
+std::string page_text_dump(const Machine& m);
 // The visual graphics page as a PNG (libpng). false on failure.
 bool write_png(const Machine& m, int page, const std::string& path);
 
