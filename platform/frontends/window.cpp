@@ -208,8 +208,19 @@ void WindowFrontEnd::pump_input(Machine& m, bool wait) {
             // Closing the window is Ctrl-Break: the program ends as under DOS.
             throw ProgramEnd{ProgramEnd::Why::break_key};
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE) throw ProgramEnd{ProgramEnd::Why::break_key};
-            s.dirty = true;   // resized, exposed, restored: draw again
+            switch (e.window.event) {
+            case SDL_WINDOWEVENT_CLOSE:
+                throw ProgramEnd{ProgramEnd::Why::break_key};
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+                s.dirty = true;   // the picture is gone or has a new size: draw again
+                break;
+            default:
+                break;   // the pointer coming and going, the focus: nothing to draw
+            }
             break;
         case SDL_KEYDOWN:
             if (e.key.keysym.scancode == SDL_SCANCODE_F11) {

@@ -246,6 +246,26 @@ TEST_F(WindowScreen, RedrawsOnlyWhenTheScreenChanged) {
     m.ega.visual_page = 1;          // the flip
     window->present(m);
     EXPECT_EQ(window->redraws(), graphics + 1);
+
+    // The pointer crossing the window draws nothing; a window uncovered draws again.
+    window->pump_input(m, false);   // what the window's opening left
+    window->present(m);
+    const int settled = window->redraws();
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    SDL_PushEvent(&e);
+    e = {};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_ENTER;
+    SDL_PushEvent(&e);
+    window->pump_input(m, false);
+    window->present(m);
+    EXPECT_EQ(window->redraws(), settled);
+    e.window.event = SDL_WINDOWEVENT_EXPOSED;
+    SDL_PushEvent(&e);
+    window->pump_input(m, false);
+    window->present(m);
+    EXPECT_EQ(window->redraws(), settled + 1);
 }
 
 TEST_F(WindowScreen, KeysAndTheCloseButtonReachTheProgram) {
