@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -117,6 +118,16 @@ WindowFrontEnd::WindowFrontEnd(WindowOptions options) : impl_(std::make_unique<I
         throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
     Impl& s = *impl_;
     s.video_up = true;
+    // Without a desktop SDL falls back on its drivers that show nothing: a
+    // window nobody sees would wait for keys for ever. They serve only when
+    // asked for by name (SDL_VIDEODRIVER, as the tests do).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        !(asked && std::strcmp(asked, driver) == 0)) {
+        restore();
+        throw std::runtime_error("cannot open a window: no desktop to show it on (DISPLAY and WAYLAND_DISPLAY unset)");
+    }
     int w = options_.width, h = options_.height;
     if (w <= 0 || h <= 0) {
         SDL_Rect desk{0, 0, 640, 480};

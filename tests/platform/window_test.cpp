@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "../../platform/frontends/terminal_keys.h"
 #include "../../platform/frontends/window_keys.h"
@@ -143,6 +145,31 @@ TEST(WindowPlacement, FourToThreeCentredInAnyWindow) {
         EXPECT_EQ(p.w, c.p.w) << c.w << "x" << c.h;
         EXPECT_EQ(p.h, c.p.h) << c.w << "x" << c.h;
     }
+}
+
+// Without a desktop there is no window: not one nobody sees, waiting for keys.
+TEST(WindowFrontEnd, NoDesktopNoWindow) {
+    struct Saved {
+        const char* name;
+        std::optional<std::string> value;
+    };
+    std::vector<Saved> saved;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* v = std::getenv(name);
+        saved.push_back({name, v ? std::optional<std::string>(v) : std::nullopt});
+        unsetenv(name);
+    }
+    try {
+        WindowFrontEnd window(WindowOptions{});
+        // A machine with a display of its own (the Linux console's): it must be a real one.
+        const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        EXPECT_NE(driver, "offscreen");
+        EXPECT_NE(driver, "dummy");
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("cannot open a window"), std::string::npos) << e.what();
+    }
+    for (const Saved& v : saved)
+        if (v.value) setenv(v.name, v.value->c_str(), 1);
 }
 
 // A machine shown in an off-screen window of 1280 x 1024: the picture is
