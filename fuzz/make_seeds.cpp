@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "cd_images.h"
 #include "make_volume/volume_writer.h"
 #include "plots/pictures.h"
 
@@ -121,6 +122,23 @@ const std::map<std::string, std::function<Seeds(const Demo&)>> kHarnessSeeds = {
          // A choice byte, then a press (scan code, modifiers) or a text.
          return Seeds{{"alt-e-and-text", bytes({1, 8, 0, 1, 0}) + "e" + bytes({0})},
                       {"utf8", std::string("\x00\xc3\xa9\xe2\x94\x80\xff") + bytes({1, 82, 0x40, 0})}};
+     }},
+    {"cd_image", [](const Demo&) {
+         // A small disc (a file without extension, files two levels down) as
+         // an image and as raw sectors; from the end: the kind, then the
+         // positions read.
+         const fs::path dir = fs::temp_directory_path() / "tellux-seeds-cd";
+         fs::remove_all(dir);
+         fs::create_directories(dir / "tree/MAG1989/BOU");
+         std::ofstream(dir / "tree/README") << "read me\r\n";
+         std::ofstream(dir / "tree/MAG1989/BOU/BOU89K.dka") << "BOU 89 K\r\n1 2 3\r\n\x1a";
+         const fs::path iso = cdtest::make_iso(dir / "tree", dir / "disc.iso");
+         const std::string image = cdtest::read_bytes(iso);
+         fs::remove_all(dir);
+         const std::string choices = bytes({0, 1, 2, 3, 200, 9, 7, 5, 3, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                            0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+         return Seeds{{"small-iso", image + choices + bytes({0})},
+                      {"small-cue", cdtest::raw_sectors(image) + choices + bytes({1})}};
      }},
     {"dos_names", [](const Demo&) {
          return Seeds{{"create-write", "C:\\REPORT.TXT\x01hello" + bytes({0, 5, 1, 0, 3})},

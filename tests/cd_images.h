@@ -38,10 +38,7 @@ inline fs::path make_iso(const fs::path& tree, const fs::path& iso, const std::s
 // A track of Mode 1 sectors as a CD holds them: sync, address, mode, the
 // 2048 bytes, then error codes (left zero: a reader of the data does not
 // look at them).
-inline fs::path make_cue(const fs::path& iso, const fs::path& cue) {
-    const std::string data = read_bytes(iso);
-    fs::path bin = cue;
-    bin.replace_extension(".bin");
+inline std::string raw_sectors(const std::string& data) {
     std::string raw;
     raw.reserve(data.size() / kSector * kRawSector);
     auto bcd = [](int v) { return char(((v / 10) << 4) | (v % 10)); };
@@ -56,7 +53,14 @@ inline fs::path make_cue(const fs::path& iso, const fs::path& cue) {
         data.copy(&sector[16], kSector, s * kSector);
         raw += sector;
     }
-    write_bytes(bin, raw);
+    return raw;
+}
+
+// The image as a cue sheet and its .bin beside it.
+inline fs::path make_cue(const fs::path& iso, const fs::path& cue) {
+    fs::path bin = cue;
+    bin.replace_extension(".bin");
+    write_bytes(bin, raw_sectors(read_bytes(iso)));
     write_bytes(cue, "FILE \"" + bin.filename().string() + "\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n");
     return cue;
 }

@@ -8,8 +8,11 @@
 #include <cstring>
 #include <set>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cdio/bytesex.h>
 #include <cdio/cdio.h>
 #include <cdio/iso9660.h>
 #include <cdio/logging.h>
@@ -54,7 +57,7 @@ std::string extension_of(const std::string& path) {
 }
 
 // "BOU89JAN.BIN;1" is BOU89JAN.BIN; "README.;1" is README.
-std::string dos_name_of(const char* disc_name) {
+std::string dos_name_of(const std::string& disc_name) {
     std::string name = disc_name;
     if (const size_t semicolon = name.find(';'); semicolon != std::string::npos) name.resize(semicolon);
     while (!name.empty() && name.back() == '.') name.pop_back();
@@ -102,6 +105,13 @@ std::string cue_problem(const std::string& cue) {
     return problem;
 }
 
+// A name from the disc as a message can show it.
+std::string printable(const std::string& name) {
+    std::string out;
+    for (char c : name) out += (uint8_t(c) < 0x20 || uint8_t(c) >= 0x7F) ? '?' : c;
+    return out;
+}
+
 uint32_t sectors_for(uint32_t bytes) { return uint32_t((uint64_t(bytes) + CdDrive::kSectorBytes - 1) / CdDrive::kSectorBytes); }
 } // namespace
 
@@ -111,12 +121,6 @@ struct CdDrive::Source {
     ~Source() {
         if (iso) iso9660_close(iso);
         if (cdio) cdio_destroy(cdio);
-    }
-    CdioList_t* readdir(const std::string& path) const {
-        return iso ? iso9660_ifs_readdir(iso, path.c_str()) : iso9660_fs_readdir(cdio, path.c_str());
-    }
-    iso9660_stat_t* stat(const std::string& path) const {
-        return iso ? iso9660_ifs_stat(iso, path.c_str()) : iso9660_fs_stat(cdio, path.c_str());
     }
 };
 
@@ -143,10 +147,24 @@ std::unique_ptr<CdDrive> CdDrive::mount(const std::string& source, std::vector<s
     drive->src_ = std::make_unique<Source>();
     Source& src = *drive->src_;
     const std::string ext = extension_of(source);
+    uint64_t image_bytes = uint64_t(st.st_size);
     if (S_ISBLK(st.st_mode) || S_ISCHR(st.st_mode)) {
         src.cdio = cdio_open(source.c_str(), DRIVER_DEVICE);
-        if (!src.cdio) {
-            say("no disc in the drive, or no CD drive");
+        if (src.cdio && !iso9660_fs_read_superblock(src.cdio, ISO_EXTENSION_NONE)) {
+            cdio_destroy(src.cdio);
+            src.cdio = nullptr;
+        }
+        // A block device that is no CD drive may still hold a disc's bytes
+        // (a loop device, a stick written from an image).
+        if (!src.cdio && S_ISBLK(st.st_mode)) {
+            const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+            const off_t end = fd >= 0 ? ::lseek(fd, 0, SEEK_END) : -1;
+            if (fd >= 0) ::close(fd);
+            image_bytes = end > 0 ? uint64_t(end) : 0;
+            if (image_bytes >= 18 * uint64_t(kSectorBytes)) src.iso = iso9660_open_ext(source.c_str(), ISO_EXTENSION_NONE);
+        }
+        if (!src.cdio && !src.iso) {
+            say("no disc in the drive, no CD drive, or no ISO 9660 file system on the disc");
             return nullptr;
         }
     } else if (!S_ISREG(st.st_mode)) {
@@ -182,7 +200,7 @@ std::unique_ptr<CdDrive> CdDrive::mount(const std::string& source, std::vector<s
 
     iso9660_pvd_t pvd;
     if (src.iso) {
-        drive->sectors_ = uint32_t(std::min<uint64_t>(uint64_t(st.st_size) / kSectorBytes, UINT32_MAX));
+        drive->sectors_ = uint32_t(std::min<uint64_t>(image_bytes / kSectorBytes, UINT32_MAX));
         if (!iso9660_ifs_read_pvd(src.iso, &pvd)) {
             say("not an ISO 9660 image: no primary volume descriptor");
             return nullptr;
@@ -198,15 +216,19 @@ std::unique_ptr<CdDrive> CdDrive::mount(const std::string& source, std::vector<s
     char* id = iso9660_get_volume_id(&pvd);
     drive->volume_id_ = trimmed(id);
     std::free(id);
-    drive->scan(problems);
+    drive->scan(pvd.root_directory_record, problems);
     return drive;
 }
 
-// The whole tree, once. A directory is read only when its extent lies on
-// the disc and no other directory has it (so a loop ends), and a file is
-// kept only when its extent lies on the disc: the drive then simply has no
-// such file, and every later read stays inside the image.
-void CdDrive::scan(std::vector<std::string>& problems) {
+// The whole tree, once, each directory read by its extent: a directory is
+// read only when its extent lies on the disc and no other directory has it
+// (so a loop ends), and a file is kept only when its extent lies on the
+// disc: the drive then simply has no such file, and every later read stays
+// inside the image. The records are libiso9660's (iso9660_dir_t and its
+// accessors); what is checked here is that each lies inside its sector.
+// (libiso9660's own walk by path, iso9660_*_readdir, takes any damaged
+// record of a directory on the way for a good one and crashes on it.)
+void CdDrive::scan(const iso9660_dir_t& root_record, std::vector<std::string>& problems) {
     const size_t problems_before = problems.size();
     size_t untold = 0;
     auto problem = [&](const std::string& path, const std::string& what) {
@@ -217,19 +239,8 @@ void CdDrive::scan(std::vector<std::string>& problems) {
     };
     nodes_.assign(1, Node{});
     nodes_[0].directory = true;
-    iso9660_stat_t* root = src_->stat("/");
-    if (!root) {
-        problem("", "the root directory cannot be read");
-        return;
-    }
-    nodes_[0].first_sector = uint32_t(root->lsn);
-    nodes_[0].size = root->size;
-    iso9660_stat_free(root);
-    if (uint64_t(nodes_[0].first_sector) + sectors_for(nodes_[0].size) > sectors_) {
-        problem("", "the root directory lies beyond the end of the image (sector " +
-                        std::to_string(nodes_[0].first_sector) + " of " + std::to_string(sectors_) + ")");
-        return;
-    }
+    nodes_[0].first_sector = uint32_t(from_733(root_record.extent));
+    nodes_[0].size = uint32_t(from_733(root_record.size));
 
     std::set<uint32_t> directories_seen;
     std::vector<bool> listed{false};
@@ -241,56 +252,84 @@ void CdDrive::scan(std::vector<std::string>& problems) {
     auto extent_fits = [&](uint32_t first, uint32_t bytes) {
         return uint64_t(first) + sectors_for(bytes) <= sectors_;
     };
+    std::vector<uint8_t> sectors;
     bool full = false;
     while (!pending.empty() && !full) {
         const Pending dir = pending.back();
         pending.pop_back();
-        const Node& here = nodes_[size_t(dir.node)];
-        if (!extent_fits(here.first_sector, here.size)) {
-            problem(dir.path, "the directory lies beyond the end of the image (sector " +
-                                  std::to_string(here.first_sector) + " of " + std::to_string(sectors_) + ")");
+        const uint32_t first = nodes_[size_t(dir.node)].first_sector;
+        const uint32_t bytes = nodes_[size_t(dir.node)].size;
+        const std::string what = dir.path.empty() ? "the root directory" : "the directory";
+        if (!extent_fits(first, bytes)) {
+            problem(dir.path, what + " lies beyond the end of the image (sector " + std::to_string(first) + " of " +
+                                  std::to_string(sectors_) + ")");
             continue;
         }
-        if (here.size > kMaxDirectoryBytes) {
-            problem(dir.path, "the directory claims " + std::to_string(here.size) + " bytes");
+        if (bytes > kMaxDirectoryBytes) {
+            problem(dir.path, what + " claims " + std::to_string(bytes) + " bytes");
             continue;
         }
-        if (!directories_seen.insert(here.first_sector).second) {
-            problem(dir.path, "the directory is one already seen (a loop of directories)");
+        if (!directories_seen.insert(first).second) {
+            problem(dir.path, what + " is one already seen (a loop of directories)");
             continue;
         }
-        CdioList_t* list = src_->readdir(dir.path.empty() ? "/" : dir.path + "/");
-        if (!list) {
-            problem(dir.path, "the directory cannot be read");
+        const uint32_t count = sectors_for(bytes);
+        sectors.resize(size_t(count) * kSectorBytes);
+        if (count && !read_sectors(first, count, sectors.data())) {
+            problem(dir.path, what + " cannot be read");
             continue;
         }
         listed[size_t(dir.node)] = true;
         std::vector<int> children;
         std::set<std::string> names;
-        for (CdioListNode_t* entry = _cdio_list_begin(list); entry; entry = _cdio_list_node_next(entry)) {
-            const auto* stat = static_cast<const iso9660_stat_t*>(_cdio_list_node_data(entry));
-            if (!stat || std::strcmp(stat->filename, ".") == 0 || std::strcmp(stat->filename, "..") == 0) continue;
-            Node node;
-            node.name = dos_name_of(stat->filename);
-            node.directory = stat->type == iso9660_stat_s::_STAT_DIR;
-            node.first_sector = uint32_t(stat->lsn);
-            node.size = stat->size;
-            const std::string path = dir.path + "/" + node.name;
-            if (node.name.empty() || node.name.find('/') != std::string::npos) {
-                problem(path, "a name no file system allows");
+        bool self_and_parent = true;   // the first two records are "." and ".."
+        int record_index = 0;
+        for (size_t at = 0; at < bytes && !full;) {
+            const size_t sector_end = std::min<size_t>((at / kSectorBytes + 1) * kSectorBytes, bytes);
+            const auto* record = reinterpret_cast<const iso9660_dir_t*>(sectors.data() + at);
+            const size_t length = iso9660_get_dir_len(record);
+            if (length == 0) {   // the rest of this sector is unused
+                at = sector_end;
                 continue;
             }
-            // DOS cannot tell two names apart by case, nor the library
-            // two entries of one name.
+            const size_t name_length = length >= sizeof(iso9660_dir_t) ? from_711(record->filename.len) : 0;
+            // The name begins right after the record's fixed part.
+            if (length < sizeof(iso9660_dir_t) || at + length > sector_end || name_length == 0 ||
+                sizeof(iso9660_dir_t) + name_length > length) {
+                problem(dir.path, "a damaged directory record (byte " + std::to_string(at) + " of the directory)");
+                at = sector_end;
+                continue;
+            }
+            at += length;
+            ++record_index;
+            const std::string disc_name(record->filename.str + 1, name_length);
+            if (self_and_parent && record_index <= 2 && name_length == 1 && uint8_t(disc_name[0]) <= 1) continue;
+            self_and_parent = false;
+            if (record->file_flags & ISO_ASSOCIATED) continue;   // no file of its own
+            Node node;
+            node.name = dos_name_of(disc_name);
+            node.directory = (record->file_flags & ISO_DIRECTORY) != 0;
+            node.hidden = (record->file_flags & ISO_EXISTENCE) != 0;
+            node.first_sector = uint32_t(from_733(record->extent));
+            node.size = uint32_t(from_733(record->size));
+            const std::string path = dir.path + "/" + node.name;
+            if (node.name.empty() || node.name.find_first_of(std::string("/\\\0", 3)) != std::string::npos) {
+                problem(dir.path + "/" + printable(disc_name), "a name no file system allows");
+                continue;
+            }
+            // DOS cannot tell two names apart by case.
             if (!names.insert(upper(node.name)).second) {
                 problem(path, "the name appears twice in its directory");
                 continue;
             }
+            if (!node.directory && (record->file_flags & ISO_MULTIEXTENT || from_711(record->file_unit_size) != 0)) {
+                problem(path, "a file in pieces (multi-extent or interleaved), left out");
+                continue;
+            }
             if (!node.directory && !extent_fits(node.first_sector, node.size)) {
-                problem(path, "the file lies beyond the end of the image (sectors " +
-                                  std::to_string(node.first_sector) + " to " +
-                                  std::to_string(uint64_t(node.first_sector) + sectors_for(node.size)) + " of " +
-                                  std::to_string(sectors_) + ")");
+                problem(path, "the file lies beyond the end of the image (sectors " + std::to_string(node.first_sector) +
+                                  " to " + std::to_string(uint64_t(node.first_sector) + sectors_for(node.size)) +
+                                  " of " + std::to_string(sectors_) + ")");
                 continue;
             }
             if (nodes_.size() >= kMaxNodes) {
@@ -303,7 +342,6 @@ void CdDrive::scan(std::vector<std::string>& problems) {
             nodes_.push_back(std::move(node));
             listed.push_back(false);
         }
-        iso9660_filelist_free(list);
         nodes_[size_t(dir.node)].children = std::move(children);
     }
     // A directory that could not be read (or repeats one read already) is

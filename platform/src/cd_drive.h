@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+struct iso9660_dir_s;   // libiso9660's directory record
+
 namespace pc {
 
 class CdDrive {
@@ -16,6 +18,7 @@ public:
     struct Node {
         std::string name;          // without the ";1" version, as on DOS
         bool directory = false;
+        bool hidden = false;       // the disc does not make it known
         uint32_t first_sector = 0; // the extent's first 2048-byte sector
         uint32_t size = 0;         // bytes
         std::vector<int> children; // nodes, in the order of the directory
@@ -44,7 +47,7 @@ private:
     CdDrive() = default;
     struct Source;
     bool read_sectors(uint32_t first, uint32_t count, uint8_t* out);
-    void scan(std::vector<std::string>& problems);
+    void scan(const ::iso9660_dir_s& root_record, std::vector<std::string>& problems);
 
     std::string source_;
     std::string volume_id_;

@@ -115,7 +115,7 @@ std::string label_as_name(const std::string& label) {
 
 // The same for a directory of a disc: everything there is read-only.
 bool next_disc_entry(FindData& data) {
-    const auto& disc = *static_cast<const CdDrive*>(data.disc);
+    const CdDrive& disc = *data.disc;
     while (!data.pending.empty()) {
         const std::string name = data.pending.front();
         data.pending.erase(data.pending.begin());
@@ -124,8 +124,10 @@ bool next_disc_entry(FindData& data) {
             if (disc.node(child).name == name) found = &disc.node(child);
         if (!found) continue;
         if (found->directory && !(data.want & attr::directory)) continue;
+        if (found->hidden && !(data.want & attr::hidden)) continue;
         data.name = name;
-        data.attributes = uint8_t(attr::read_only | (found->directory ? attr::directory : attr::archive));
+        data.attributes = uint8_t(attr::read_only | (found->directory ? attr::directory : attr::archive) |
+                                  (found->hidden ? attr::hidden : 0));
         data.size = found->directory ? 0 : int64_t(found->size);
         return true;
     }

@@ -66,6 +66,30 @@ void Machine::end_program(ProgramEnd::Why why) {
     throw end;
 }
 
+// An image file, a cue sheet or a CD device is a disc, not a directory.
+DriveConfig drive_at(const std::string& host_path) {
+    DriveConfig drive;
+    std::error_code ec;
+    const fs::path host = fs::absolute(host_path, ec);
+    const std::string where = ec ? host_path : host.lexically_normal().string();
+    const fs::file_status st = fs::status(host, ec);
+    bool disc = false;
+    if (!ec && fs::exists(st)) {
+        disc = !fs::is_directory(st);
+    } else {
+        std::string ext = host.extension().string();
+        for (char& c : ext) c = char(std::tolower(uint8_t(c)));
+        disc = ext == ".iso" || ext == ".cue";
+    }
+    if (disc) {
+        drive.disc = where;
+        drive.media = Media::cdrom;
+    } else {
+        drive.host_dir = where;
+    }
+    return drive;
+}
+
 namespace {
 const char* env(const std::string& name) { return std::getenv(name.c_str()); }
 
@@ -81,17 +105,6 @@ bool is_setting_name(const std::string& name) {
     if (letter < 'A' || letter > 'Z') return false;
     const std::string rest = name.substr(drive.size() + 1);
     return rest.empty() || rest == "_MEDIA" || rest == "_SIZE" || rest == "_LABEL";
-}
-
-// A path that names a disc: an existing file or device, or a name that
-// says it is an image (told later, when the drive is mounted, if missing).
-bool is_disc_source(const fs::path& path) {
-    std::error_code ec;
-    const fs::file_status st = fs::status(path, ec);
-    if (!ec && fs::exists(st)) return !fs::is_directory(st);
-    std::string ext = path.extension().string();
-    for (char& c : ext) c = char(std::tolower(uint8_t(c)));
-    return ext == ".iso" || ext == ".cue";
 }
 
 void note(std::string* error, const std::string& text) {
@@ -113,22 +126,17 @@ Config Config::from_environment(std::string* error) {
                 if (env(base + part)) note(error, base + part + ": drive " + letter + ": is not mapped (" + base + ")");
             continue;
         }
-        DriveConfig drive;
         // Fixed now, so that a later change of the working directory moves no drive.
         // C: is the working directory unless mapped, and takes its other settings either way.
         std::error_code ec;
-        fs::path host = mapped ? fs::absolute(dir, ec) : fs::current_path(ec);
-        if (mapped)
-            drive.host_dir = ec ? std::string(dir) : host.lexically_normal().string();
-        else
+        DriveConfig drive;
+        if (mapped) {
+            drive = drive_at(dir);
+            if (drive.disc.empty() && !fs::is_directory(drive.host_dir, ec))
+                note(error, base + ": no such directory (yet): " + drive.host_dir);
+        } else {
+            const fs::path host = fs::current_path(ec);
             drive.host_dir = ec ? "." : host.string();
-        // An image file, a cue sheet or a CD device is a disc, not a directory.
-        if (mapped && is_disc_source(host)) {
-            drive.disc = drive.host_dir;
-            drive.host_dir.clear();
-            drive.media = Media::cdrom;
-        } else if (mapped && !fs::is_directory(host, ec)) {
-            note(error, base + ": no such directory (yet): " + drive.host_dir);
         }
         if (const char* media = env(base + "_MEDIA"); media && !drive.disc.empty()) {
             if (std::string(media) != "cdrom") note(error, base + "_MEDIA: a disc is a cdrom drive: " + media);

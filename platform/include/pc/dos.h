@@ -27,6 +27,13 @@ struct DriveConfig {
     std::string disc;
 };
 
+class CdDrive;
+
+// The drive a host path makes (TELLUX_DRIVE_<X>=<path>, or a tool's
+// argument): a directory, or a disc when the path is an image file, a cue
+// sheet or a device (or a name ending in .iso or .cue, not there yet).
+DriveConfig drive_at(const std::string& host_path);
+
 // Error classes of a failed call, as DOS reported them.
 enum class DosError {
     none,
@@ -64,7 +71,7 @@ struct FindData {
     // search state
     std::vector<std::string> pending;
     std::string dir_host;
-    const void* disc = nullptr;   // the disc searched, or none
+    const class CdDrive* disc = nullptr;   // the disc searched, or none
     int disc_dir = -1;
     uint8_t want = 0;
     bool read_only_drive = false;
@@ -120,7 +127,6 @@ private:
 };
 
 class Printer;
-class CdDrive;
 struct SplitPath;
 
 class Dos {

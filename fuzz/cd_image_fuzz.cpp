@@ -1,0 +1,108 @@
+// CD images of any shape as drive L:: the bytes of an ISO 9660 image, or
+// the track of raw 2352-byte sectors of a cue sheet, mounted through the
+// DOS layer; the tree walked with find first / next, every file opened,
+// sought and read. A problem line that does not name the image is a fault.
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include "pc/dos.h"
+#include "pc/headless.h"
+#include "pc/printer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path& work_dir() {
+    static const fs::path dir = [] {
+        const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+        fs::path d = base / ("tellux-fuzz-cd-" + std::to_string(::getpid()));
+        fs::create_directories(d);
+        std::atexit([] { fs::remove_all(work_dir()); });
+        return d;
+    }();
+    return dir;
+}
+
+struct Walk {
+    pc::Dos& dos;
+    FuzzedDataProvider& in;
+    int entries_left = 400;
+
+    void file(const std::string& path, int64_t size) {
+        const int h = dos.open(path, pc::open_flag::read);
+        if (h < 0) return;
+        std::vector<uint8_t> buf(8192);
+        for (int i = 0; i < 4; ++i) {
+            const long at = long(in.ConsumeIntegralInRange<int64_t>(-10, size + 10));
+            const long pos = dos.seek(h, at, SEEK_SET);
+            if (at >= 0 && pos != at) __builtin_trap();
+            const long got = dos.read(h, buf.data(), long(buf.size()));
+            if (got > long(buf.size()) || (got > 0 && at + got > size)) __builtin_trap();
+        }
+        if (dos.seek(h, 0, SEEK_END) != size) __builtin_trap();
+        dos.close(h);
+        pc::File* f = dos.fopen(path, "r");   // a text stream to its end
+        if (f) {
+            int64_t n = 0;
+            while (f->getc() != EOF && ++n <= size) {}
+            if (n > size) __builtin_trap();
+            dos.fclose(f);
+        }
+    }
+
+    void dir(const std::string& path, int depth) {
+        pc::FindData fd;
+        std::vector<std::pair<std::string, pc::FindData>> found;
+        for (int r = dos.find_first(path + "*.*", pc::attr::directory, fd); r == 0 && entries_left-- > 0;
+             r = dos.find_next(fd))
+            found.emplace_back(fd.name, fd);
+        for (const auto& [name, entry] : found) {
+            if (!(entry.attributes & pc::attr::read_only)) __builtin_trap();   // a CD has nothing else
+            if (entry.attributes & pc::attr::directory) {
+                if (depth < 8) dir(path + name + "\\", depth + 1);
+            } else {
+                file(path + name, entry.size);
+            }
+        }
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzedDataProvider in(data, size);
+    // The image from the front; from the end its kind, then the positions read.
+    constexpr size_t kChoiceBytes = 48;
+    const bool raw = in.ConsumeBool();
+    const size_t rest = in.remaining_bytes();
+    const std::vector<char> image = in.ConsumeBytes<char>(rest > kChoiceBytes ? rest - kChoiceBytes : 0);
+    const fs::path source = work_dir() / (raw ? "disc.cue" : "disc.iso");
+    {
+        std::ofstream(work_dir() / (raw ? "disc.bin" : "disc.iso"), std::ios::binary | std::ios::trunc)
+            .write(image.data(), std::streamsize(image.size()));
+        if (raw)
+            std::ofstream(source, std::ios::trunc) << "FILE \"disc.bin\" BINARY\n  TRACK 01 MODE1/2352\n"
+                                                      "    INDEX 01 00:00:00\n";
+    }
+    pc::MemoryPrinterSink sink;
+    pc::Printer printer(sink);
+    pc::DriveConfig l;
+    l.disc = source.string();
+    pc::Dos dos({{'L', l}}, printer);
+    for (const std::string& p : dos.drive_problems())
+        if (p.rfind("L: " + source.string() + ": ", 0) != 0) __builtin_trap();
+    Walk walk{dos, in};
+    walk.dir("L:\\", 0);
+    pc::FindData label;
+    dos.find_first("L:\\*.*", pc::attr::volume_label, label);
+    return 0;
+}
