@@ -23,26 +23,9 @@ namespace fs = std::filesystem;
 namespace pc {
 
 namespace {
-constexpr int kFirstFileHandle = 5;   // 0-4: stdin, stdout, stderr, stdaux, stdprn
 constexpr int kPrinterHandle = 4;
-constexpr int kHandleLimit = 20;      // per process, as DOS gave a program
 constexpr uint8_t kEndOfText = 0x1A;  // Ctrl-Z ends a text file
 } // namespace
-
-struct Dos::Handle {
-    int fd = -1;
-    char drive = 0;
-    bool text = false;
-    bool can_read = false, can_write = false;
-    bool append = false;
-    DosDevice device = DosDevice::none;   // a device name was opened, not a file
-    std::string host;                     // the host file, for a handle that may write
-    std::string capped;                   // letters of the capped drives the file counts on
-    bool write_protected = false;         // its drive was write-protected since it was opened
-    CdDrive* disc = nullptr;              // a file on a disc: no fd, read by its extent
-    int disc_file = -1;
-    int64_t disc_pos = 0;
-};
 
 int dos_error_code(DosError e) {
     switch (e) {
@@ -64,19 +47,7 @@ int dos_error_code(DosError e) {
 
 Dos::Dos(std::map<char, DriveConfig> drives, Printer& printer)
     : drives_(std::move(drives)), printer_(printer) {
-    // A disc is mounted once: its tree read, its damage told. A drive whose
-    // disc cannot be read stays a CD-ROM drive, empty, as one with no disc.
-    for (auto& [letter, drive] : drives_) {
-        if (drive.disc.empty()) continue;
-        drive.media = Media::cdrom;
-        drive.host_dir.clear();
-        std::vector<std::string> problems;
-        std::unique_ptr<CdDrive> disc = CdDrive::mount(drive.disc, problems);
-        for (const std::string& p : problems) drive_problems_.push_back(std::string(1, letter) + ": " + p);
-        if (!disc) continue;
-        if (drive.label.empty()) drive.label = disc->volume_id();
-        discs_[letter] = std::move(disc);
-    }
+    mount_discs();
     prn_.dos_ = this;
     prn_.handle_ = kPrinterHandle;
     prn_.open_ = true;
@@ -130,11 +101,6 @@ const DriveConfig* Dos::drive_of(int drive) const {
     return it == drives_.end() ? nullptr : &it->second;
 }
 
-CdDrive* Dos::disc_of(char letter) const {
-    auto it = discs_.find(letter);
-    return it == discs_.end() ? nullptr : it->second.get();
-}
-
 const DriveConfig* Dos::drive_config(char letter) const {
     if (letter >= 'a' && letter <= 'z') letter = char(letter - 'a' + 'A');
     auto it = drives_.find(letter);
@@ -148,8 +114,6 @@ int Dos::open(const std::string& path, int flags) {
     if (access == 0) access = open_flag::read;
     // Files and devices alike get the lowest free handle from 5 up.
     auto new_handle = [&](char letter, int fd, DosDevice device) {
-        int h = kFirstFileHandle;
-        while (handles_.count(h)) ++h;
         auto handle = std::make_unique<Handle>();
         handle->fd = fd;
         handle->drive = letter;
@@ -157,8 +121,7 @@ int Dos::open(const std::string& path, int flags) {
         handle->can_read = (access & open_flag::read) != 0;
         handle->can_write = (access & open_flag::write) != 0;
         handle->device = device;
-        handles_[h] = std::move(handle);
-        return h;
+        return add_handle(std::move(handle));
     };
 
     // A device name reaches the device on any drive and in any directory,
@@ -226,42 +189,20 @@ int Dos::open(const std::string& path, int flags) {
     return h;
 }
 
-// A file of a disc: the DOS rules for names, then the disc's tree. Every
-// write is refused, as a CD refuses it.
-int Dos::open_on_disc(char letter, const std::string& path, int flags) {
-    std::vector<std::string> names;
-    if (!dos_names(path, letter, names)) return -1;
-    int access = flags & open_flag::read_write;
-    if (access == 0) access = open_flag::read;
-    if ((access & open_flag::write) || (flags & (open_flag::create | open_flag::truncate)))
-        return fail(DosError::access_denied);
-    CdDrive* disc = disc_of(letter);
-    if (names.empty()) return fail(DosError::access_denied); // the root itself
-    const std::vector<std::string> dir_names(names.begin(), names.end() - 1);
-    const int dir = disc ? disc_lookup(*disc, dir_names) : -1;
-    if (dir < 0 || !disc->node(dir).directory) return fail(DosError::path_not_found);
-    const int node = disc_lookup(*disc, names);
-    if (node < 0) return fail(DosError::file_not_found);
-    if (disc->node(node).directory) return fail(DosError::access_denied);
-    if (handles_.size() + kFirstFileHandle >= size_t(kHandleLimit)) return fail(DosError::too_many_open);
-    int h = kFirstFileHandle;
-    while (handles_.count(h)) ++h;
-    auto handle = std::make_unique<Handle>();
-    handle->drive = letter;
-    handle->text = (flags & open_flag::text) != 0;
-    handle->can_read = true;
-    handle->disc = disc;
-    handle->disc_file = node;
-    handles_[h] = std::move(handle);
-    return h;
-}
-
 // Gives back bytes read too far (a text handle's look ahead).
 void Dos::step_back(Handle& handle, long bytes) {
     if (handle.disc)
         handle.disc_pos = std::max<int64_t>(0, handle.disc_pos - bytes);
     else
         ::lseek(handle.fd, -bytes, SEEK_CUR);
+}
+
+// The lowest free handle from 5 up.
+int Dos::add_handle(std::unique_ptr<Handle> handle) {
+    int h = kFirstFileHandle;
+    while (handles_.count(h)) ++h;
+    handles_[h] = std::move(handle);
+    return h;
 }
 
 int Dos::close(int h) {
@@ -288,15 +229,7 @@ long Dos::raw_read(int h, void* buf, long n) {
     if (!handle) return fail(DosError::invalid_handle);
     if (!handle->can_read) return fail(DosError::access_denied);
     if (handle->device != DosDevice::none) return 0; // PRN and NUL give nothing to read
-    if (handle->disc) {
-        const long got = handle->disc->read(handle->disc_file, uint64_t(handle->disc_pos), buf, n);
-        if (got < 0) {
-            last_errno_ = EIO;
-            return fail(DosError::other);
-        }
-        handle->disc_pos += got;
-        return got;
-    }
+    if (handle->disc) return read_on_disc(*handle, buf, n);
     long total = 0;
     auto* out = static_cast<uint8_t*>(buf);
     while (total < n) {
@@ -534,21 +467,7 @@ long Dos::seek(int h, long offset, int whence) {
     Handle* handle = handle_of(h);
     if (!handle) return fail(DosError::invalid_handle);
     if (handle->device != DosDevice::none) return 0;
-    if (handle->disc) {
-        const int64_t size = handle->disc->node(handle->disc_file).size;
-        const int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? handle->disc_pos : size;
-        if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) {
-            last_errno_ = EINVAL;
-            return fail(DosError::other);
-        }
-        const int64_t pos = base + offset;
-        if (pos < 0) {
-            last_errno_ = EINVAL;
-            return fail(DosError::other);
-        }
-        handle->disc_pos = pos;   // past the end reads nothing, as on a file
-        return long(pos);
-    }
+    if (handle->disc) return seek_on_disc(*handle, offset, whence);
     off_t pos = ::lseek(handle->fd, offset, whence);
     if (pos < 0) return fail_errno(errno, "");
     return long(pos);
@@ -584,9 +503,7 @@ bool Dos::exists(const std::string& path) {
     const bool named = dos_names(path, letter, names);
     if (named && !drives_.at(letter).disc.empty()) {
         last_error_ = before;
-        const CdDrive* disc = disc_of(letter);
-        const int node = disc ? disc_lookup(*disc, names) : -1;
-        return node >= 0 && !disc->node(node).directory;
+        return exists_on_disc(letter, names);
     }
     std::string host = named ? resolve(path) : std::string();
     last_error_ = before;
@@ -597,14 +514,7 @@ bool Dos::exists(const std::string& path) {
 int Dos::disk_free(int drive, DiskFree& out) {
     const DriveConfig* cfg = drive_of(drive);
     if (!cfg) return fail(DosError::invalid_drive);
-    if (!cfg->disc.empty()) { // a CD is full, whatever it holds
-        const CdDrive* disc = disc_of(char('@' + (drive == 0 ? current_drive_ : drive)));
-        out.bytes_per_sector = CdDrive::kSectorBytes;
-        out.sectors_per_cluster = 1;
-        out.free_clusters = 0;
-        out.total_clusters = disc ? uint32_t(disc->disc_bytes() / CdDrive::kSectorBytes) : 0;
-        return 0;
-    }
+    if (!cfg->disc.empty()) return disk_free_on_disc(char('@' + (drive == 0 ? current_drive_ : drive)), out);
     struct statvfs vfs;
     if (statvfs(cfg->host_dir.c_str(), &vfs) != 0) return fail(DosError::invalid_drive);
     int64_t free_bytes = int64_t(vfs.f_bavail) * int64_t(vfs.f_frsize);

@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "cd_drive.h"
 #include "dos_private.h"
 #include "pc/dos.h"
 
@@ -66,6 +65,8 @@ bool to_fields(const std::string& s, bool pattern, std::string& fields) {
     return true;
 }
 
+} // namespace
+
 // DOS wildcard match of a name against a pattern, without regard to case.
 bool dos_wildcard_match(const std::string& pattern, const std::string& name) {
     std::string p, n;
@@ -78,6 +79,8 @@ bool dos_wildcard_match(const std::string& pattern, const std::string& name) {
     if (pattern == "*.*") return true;
     return glob_match(pattern.c_str(), name.c_str());
 }
+
+namespace {
 
 // A FAT directory lists its entries in the order they were made; the host's
 // own order (a hash on most file systems) would make every listing a lottery.
@@ -111,27 +114,6 @@ std::string label_as_name(const std::string& label) {
     // DOS shows an 11-character label as a name with its last three after a dot.
     if (label.size() <= 8) return label;
     return label.substr(0, 8) + "." + label.substr(8, 3);
-}
-
-// The same for a directory of a disc: everything there is read-only.
-bool next_disc_entry(FindData& data) {
-    const CdDrive& disc = *data.disc;
-    while (!data.pending.empty()) {
-        const std::string name = data.pending.front();
-        data.pending.erase(data.pending.begin());
-        const CdDrive::Node* found = nullptr;
-        for (int child : disc.node(data.disc_dir).children)
-            if (disc.node(child).name == name) found = &disc.node(child);
-        if (!found) continue;
-        if (found->directory && !(data.want & attr::directory)) continue;
-        if (found->hidden && !(data.want & attr::hidden)) continue;
-        data.name = name;
-        data.attributes = uint8_t(attr::read_only | (found->directory ? attr::directory : attr::archive) |
-                                  (found->hidden ? attr::hidden : 0));
-        data.size = found->directory ? 0 : int64_t(found->size);
-        return true;
-    }
-    return false;
 }
 
 // Fills data from the next pending entry that still exists; false at the end.
@@ -202,26 +184,6 @@ int Dos::find_first(const std::string& pattern, uint8_t attributes, FindData& da
     for (const std::string& entry : entries_in_creation_order(host_dir))
         if (dos_wildcard_match(name_pattern, entry) && inside_drive(drive.host_dir, host_dir + "/" + entry))
             data.pending.push_back(entry);
-    if (!next_entry(data)) return fail(DosError::file_not_found);
-    return 0;
-}
-
-// On a disc: the directory by the DOS rules for its path, then its entries
-// in the order the disc lists them.
-int Dos::find_first_on_disc(char letter, const std::vector<std::string>& dir_names, const std::string& name_pattern,
-                            FindData& data) {
-    std::string dir_path = std::string(1, letter) + ":\\";
-    for (const std::string& c : dir_names) dir_path += c + "\\";
-    char checked = 0;
-    std::vector<std::string> names;
-    if (!dos_names(dir_path, checked, names)) return -1;
-    const CdDrive* disc = disc_of(letter);
-    const int dir = disc ? disc_lookup(*disc, names) : -1;
-    if (dir < 0 || !disc->node(dir).directory) return fail(DosError::path_not_found);
-    data.disc = disc;
-    data.disc_dir = dir;
-    for (int child : disc->node(dir).children)
-        if (dos_wildcard_match(name_pattern, disc->node(child).name)) data.pending.push_back(disc->node(child).name);
     if (!next_entry(data)) return fail(DosError::file_not_found);
     return 0;
 }

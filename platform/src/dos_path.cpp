@@ -9,7 +9,6 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include "cd_drive.h"
 #include "dos_private.h"
 #include "pc/dos.h"
 
@@ -17,13 +16,14 @@ namespace fs = std::filesystem;
 
 namespace pc {
 
-namespace {
 bool same_name_ignoring_case(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
         if (std::toupper(uint8_t(a[i])) != std::toupper(uint8_t(b[i]))) return false;
     return true;
 }
+
+namespace {
 
 // Characters DOS never accepts in a file name (the wildcards only in a search).
 bool valid_dos_name(const std::string& name) {
@@ -158,25 +158,6 @@ bool Dos::dos_names(const std::string& dos_path, char& letter, std::vector<std::
         names.push_back(name);
     }
     return true;
-}
-
-// The node a path names on a disc, matched as on a host directory; -1 when
-// there is none.
-int Dos::disc_lookup(const CdDrive& disc, const std::vector<std::string>& names) const {
-    int node = CdDrive::kRoot;
-    for (const std::string& name : names) {
-        const CdDrive::Node& dir = disc.node(node);
-        if (!dir.directory) return -1;
-        int match = -1;
-        for (int child : dir.children)
-            if (same_name_ignoring_case(disc.node(child).name, name)) {
-                match = child;
-                break;
-            }
-        if (match < 0) return -1;
-        node = match;
-    }
-    return node;
 }
 
 std::string Dos::resolve(const std::string& dos_path, char* drive_letter) {

@@ -230,13 +230,20 @@ private:
     int fail_errno(int err, const std::string& host_path);
     const DriveConfig* drive_of(int drive) const; // 0 = current
     File* new_stream(int handle, bool text, bool reading, bool writing);
+    int add_handle(std::unique_ptr<Handle> handle);
     bool dos_names(const std::string& dos_path, char& letter, std::vector<std::string>& names);
+    void step_back(Handle& handle, long bytes);
+    // A disc's drive (dos_disc.cpp).
+    void mount_discs();
     CdDrive* disc_of(char letter) const;
     int disc_lookup(const CdDrive& disc, const std::vector<std::string>& names) const;
     int open_on_disc(char letter, const std::string& path, int flags);
+    long read_on_disc(Handle& handle, void* buf, long n);
+    long seek_on_disc(Handle& handle, long offset, int whence);
+    bool exists_on_disc(char letter, const std::vector<std::string>& names) const;
+    int disk_free_on_disc(char letter, DiskFree& out) const;
     int find_first_on_disc(char letter, const std::vector<std::string>& dir_names, const std::string& name_pattern,
                            FindData& data);
-    void step_back(Handle& handle, long bytes);
     std::map<char, DriveConfig> drives_;
     std::map<char, std::unique_ptr<CdDrive>> discs_;
     std::vector<std::string> drive_problems_;
