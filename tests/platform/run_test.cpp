@@ -109,4 +109,22 @@ TEST(RunProgram, ScreenshotNotWrittenIsAFailure) {
         << shell;
 }
 
+// A disc that cannot be read is told on standard error when the program
+// ends, naming the drive, the image and what is wrong.
+TEST(RunProgram, ADamagedDiscIsToldAtTheEnd) {
+    const std::filesystem::path iso = std::filesystem::temp_directory_path() /
+                                      ("tellux-run-test-" + std::to_string(getpid()) + ".iso");
+    std::ofstream(iso, std::ios::binary) << std::string(40000, 'x');
+    setenv("TELLUX_DRIVE_L", iso.c_str(), 1);
+    int status = -1;
+    const std::string shell = run_headless([](pc::Machine& m) { m.end_program(); }, &status);
+    unsetenv("TELLUX_DRIVE_L");
+    std::filesystem::remove(iso);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(shell.find(": drive L: " + iso.string() + ": not an ISO 9660 image: no volume descriptor at sector 16"),
+              std::string::npos)
+        << shell;
+    EXPECT_EQ(shell.find("settings ignored"), std::string::npos) << shell;
+}
+
 } // namespace
