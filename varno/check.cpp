@@ -253,6 +253,11 @@ int run_check(Volume& volume, Io& io) {
         found.clear();
     };
     std::vector<Problem> found;
+    // A damaged disc: what was left out of it when it was mounted.
+    for (const std::string& p : volume.disc_problems()) {
+        io.out << p << '\n';
+        ++problems;
+    }
     for (const auto& [year, obs] : work) {
         bool any_month = false;
         for (int month = 1; month <= 12; ++month, progress.step()) {

@@ -58,10 +58,16 @@ bool observatory_list(const std::vector<std::string>& given, std::vector<std::st
     return true;
 }
 
-std::unique_ptr<Volume> open_or_tell(const std::string& path, Io& io) {
+constexpr const char* kVolumeHelp =
+    "the volume: its directory, or the CD as an ISO image, a .cue sheet or a CD device (/dev/sr0)";
+
+std::unique_ptr<Volume> open_or_tell(const std::string& path, Io& io, bool tell_disc_problems = true) {
     std::string error;
     auto volume = open_volume(path, &error);
     if (!volume) warn(io, error);
+    // A damaged disc is read without what is damaged; the user is told what.
+    if (volume && tell_disc_problems)
+        for (const std::string& p : volume->disc_problems()) warn(io, p);
     return volume;
 }
 
@@ -69,12 +75,14 @@ std::unique_ptr<Volume> open_or_tell(const std::string& path, Io& io) {
 
 int run(const std::vector<std::string>& args, Io& io) {
     CLI::App app{"varno: the geomagnetic data of a VARNO volume (1985-1989) for today's tools.\n"
-                 "Reads the volume (the directory that holds MAG1985 ... MAG1989), never writes it.",
+                 "Reads the volume (the directory that holds MAG1985 ... MAG1989, or the CD itself: an ISO\n"
+                 "image, a cue sheet, a CD device), never writes it.",
                  "varno"};
     app.set_version_flag("--version", kVersion);
     app.require_subcommand(1);
     app.footer("\nExamples:\n"
                "  varno info /data/varno\n"
+               "  varno info demo.iso                 (the CD as an image; a .cue sheet or /dev/sr0 too)\n"
                "  varno check /data/varno\n"
                "  varno export /data/varno --obs BOU --from 1989-03-01 --to 1989-03-31 --format iaga2002 --out out\n"
                "  varno plot /data/varno --obs BOU --day 1989-03-13 -o storm.png\n"
@@ -83,18 +91,18 @@ int run(const std::vector<std::string>& args, Io& io) {
     Options o;
     CLI::App* info = app.add_subcommand("info", "What the volume holds: label, years, observatories and their months, "
                                                 "days, orientation, missing minutes, K-index files");
-    info->add_option("VOLUME", o.volume, "the volume's directory")->required();
+    info->add_option("VOLUME", o.volume, kVolumeHelp)->required();
     info->add_flag("--json", o.json, "machine-readable output");
     info->footer("\nExamples:\n  varno info /data/varno\n  varno info /data/varno --json | jq '.years[].year'");
 
     CLI::App* check = app.add_subcommand("check", "Reads every record and K-index line and reports, one line each "
                                                   "with file and day, what is not as the format says");
-    check->add_option("VOLUME", o.volume, "the volume's directory")->required();
+    check->add_option("VOLUME", o.volume, kVolumeHelp)->required();
     check->footer("\nExit status: 0 clean, 1 problems found, 2 usage or read error.\n"
                   "\nExamples:\n  varno check /data/varno\n  varno check /data/varno > problems.txt || echo damaged");
 
     CLI::App* exp = app.add_subcommand("export", "Days of the volume as IAGA-2002, CSV or WDC files");
-    exp->add_option("VOLUME", o.volume, "the volume's directory")->required();
+    exp->add_option("VOLUME", o.volume, kVolumeHelp)->required();
     exp->add_option("--obs", o.obs, "observatory codes, e.g. BOU or BOU,FRD")->required()->delimiter(',');
     exp->add_option("--from", o.from, "first day, YYYY-MM-DD")->required();
     exp->add_option("--to", o.to, "last day, YYYY-MM-DD (default: the first)");
@@ -117,7 +125,7 @@ int run(const std::vector<std::string>& args, Io& io) {
 
     CLI::App* plot = app.add_subcommand("plot", "The plot page TELLUX draws for a day (one-minute values) or a month "
                                                 "(mean hourly values), as PNG or PCX");
-    plot->add_option("VOLUME", o.volume, "the volume's directory")->required();
+    plot->add_option("VOLUME", o.volume, kVolumeHelp)->required();
     plot->add_option("--obs", o.obs, "observatory code, e.g. BOU")->required()->expected(1);
     plot->add_option("--day", o.day, "the day of a one-minute plot, YYYY-MM-DD");
     plot->add_flag("--hourly", o.hourly, "the mean hourly plot of a month (with --month)");
@@ -152,7 +160,7 @@ int run(const std::vector<std::string>& args, Io& io) {
         return volume ? run_info(*volume, o.json, io) : 2;
     }
     if (check->parsed()) {
-        auto volume = open_or_tell(o.volume, io);
+        auto volume = open_or_tell(o.volume, io, false);   // check lists them as problems
         return volume ? run_check(*volume, io) : 2;
     }
     if (exp->parsed()) {

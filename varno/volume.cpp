@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "data/day_record.h"
+#include "pc/dos.h"
 #include "pc/headless.h"
 #include "pc/machine.h"
 
@@ -24,15 +25,20 @@ std::string upper(std::string s) {
 
 class DosVolume : public Volume {
 public:
-    DosVolume(std::string source, const std::string& host_dir) : source_(std::move(source)) {
+    DosVolume(std::string source, pc::DriveConfig drive) : source_(std::move(source)) {
         pc::Config config;
-        pc::DriveConfig drive;
-        drive.host_dir = host_dir;
         drive.media = pc::Media::cdrom;
         config.drives[kDrive] = drive;
-        // C: must exist on every PC; it is the volume too, and nothing is
-        // written through either letter.
-        config.drives['C'] = drive;
+        // C: must exist on every PC; it is the volume too (or, for a disc,
+        // the directory that holds it), and nothing is written through
+        // either letter.
+        pc::DriveConfig c = drive;
+        if (!drive.disc.empty()) {
+            c = pc::DriveConfig{};
+            c.host_dir = fs::path(drive.disc).parent_path().string();
+            c.media = pc::Media::cdrom;
+        }
+        config.drives['C'] = c;
         config.display = "headless";
         front_.graphics = true;
         machine_ = std::make_unique<pc::Machine>(config, front_, clock_, printer_);
@@ -41,6 +47,14 @@ public:
     }
 
     const std::string& source() const override { return source_; }
+
+    std::vector<std::string> disc_problems() override {
+        std::vector<std::string> out;
+        const std::string drive = std::string(1, kDrive) + ": ";
+        for (const std::string& p : machine_->dos.drive_problems())
+            out.push_back(p.rfind(drive, 0) == 0 ? p.substr(drive.size()) : p);
+        return out;
+    }
 
     std::string label() override {
         pc::FindData found;
@@ -153,13 +167,15 @@ std::unique_ptr<Volume> open_volume(const std::string& path, std::string* error)
         if (error) *error = path + ": no such file or directory";
         return nullptr;
     }
-    if (!fs::is_directory(host, ec)) {
-        if (error) *error = path + ": not a directory (give the directory that holds the MAG<year> directories)";
-        return nullptr;
-    }
-    auto volume = std::make_unique<DosVolume>(path, host.lexically_normal().string());
+    // A directory, or a disc: an image file, a cue sheet, a device.
+    const pc::DriveConfig drive = pc::drive_at(host.string());
+    auto volume = std::make_unique<DosVolume>(path, drive);
     if (volume->years().empty()) {
-        if (error) *error = path + ": no MAG<year> directories: not a data volume";
+        const std::vector<std::string> problems = volume->disc_problems();
+        if (error)
+            *error = !problems.empty() ? problems.front()
+                     : drive.disc.empty() ? path + ": no MAG<year> directories: not a data volume"
+                                          : path + ": no MAG<year> directories on the disc: not a data volume";
         return nullptr;
     }
     return volume;

@@ -36,13 +36,19 @@ public:
     // "MAG1989/BOU/BOU89MAR.bin": the file's place in the volume, for messages.
     virtual std::string place(int year, const std::string& obs, const std::string& name) = 0;
 
+    // What was wrong with the disc when it was mounted (a CD image or device
+    // that is damaged: the parts left out), one line each naming the image;
+    // empty for a directory.
+    virtual std::vector<std::string> disc_problems() = 0;
+
     // The PC the volume is mounted on (drive L:), for what draws on it.
     virtual pc::Machine& machine() = 0;
     // The volume's drive letter on that PC.
     static constexpr char kDrive = 'L';
 };
 
-// Opens a volume: a directory holding the MAG<year> directories. nullptr
+// Opens a volume: a directory holding the MAG<year> directories, or the CD
+// itself (an ISO 9660 image, a cue sheet with its .bin, a CD device). nullptr
 // with *error naming the argument when it is none.
 std::unique_ptr<Volume> open_volume(const std::string& path, std::string* error);
 
