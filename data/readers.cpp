@@ -89,6 +89,42 @@ void read_record(Tellux& t, pc::File* f, DayRecord& buffer) {
 
 void select_stream(Tellux& t, int index) { t.data.current_stream = t.data.data_stream[index]; }
 
+// What a warning pop-up covers: the screen, the window, the colours and the
+// cursor, put back by put_back() when it is answered (not on the way out of
+// the program, whose last screen stays as it was).
+class PopupCover {
+public:
+    explicit PopupCover(Tellux& t)
+        : t_(t), wind_(t.wind), window_(t.pc.console.info()), screen_(new (std::nothrow) ScreenSave) {
+        if (!screen_) fatal_exit(t, 116);
+        save_screen(t, *screen_);
+    }
+    void put_back() {
+        auto& con = t_.pc.console;
+        restore_screen(t_, *screen_);
+        t_.wind = wind_;
+        con.set_window(window_.win_left, window_.win_top, window_.win_right, window_.win_bottom);
+        con.set_attribute(window_.attribute);
+        con.move_to(window_.cursor_x, window_.cursor_y);
+    }
+
+private:
+    Tellux& t_;
+    const Wind wind_;
+    const pc::ConsoleInfo window_;   // the window, colours and cursor
+    std::unique_ptr<ScreenSave> screen_;
+};
+
+// The framed pop-up in the warning colour, with the bell; the text goes in
+// its window after.
+void open_warning(Tellux& t, const char* title, const char* footer, int left, int top, int width, int height) {
+    drop_shadow(t, left, top, width, height, 0, 0);
+    t.wind.border = 1;
+    frame_window(t, title, footer, left, top, width, height);
+    t.pc.console.set_attribute(t.wind.errorcolor + 16 * t.wind.bkcolor);
+    t.pc.console.print("\a");
+}
+
 } // namespace
 
 void show_missing_file(Tellux& t, const char* path, bool kindex) {
@@ -98,36 +134,20 @@ void show_missing_file(Tellux& t, const char* path, bool kindex) {
         t.pc.bell();
         return;
     }
-    auto& con = t.pc.console;
-    const Wind saved_wind = t.wind;
-    std::unique_ptr<ScreenSave> screen(new (std::nothrow) ScreenSave);
-    if (!screen) fatal_exit(t, 116);
-    save_screen(t, *screen);
-    const int saved_x = con.where_x(), saved_y = con.where_y();
-    const int saved_attr = con.attribute();
-
+    PopupCover cover(t);
     const char* what = kindex ? " The K-index file" : " The data file";
     const int path_len = int(std::strlen(path));
     const int width = std::max(40, path_len + 4);
     const int left = (80 - width) / 2, top = 9, height = 6;
-    drop_shadow(t, left, top, width, height, 0, 0);
-    t.wind.border = 1;
-    frame_window(t, kindex ? " MISSING K-INDEX FILE " : " MISSING DATA FILE ", " Press any key ", left, top, width,
+    open_warning(t, kindex ? " MISSING K-INDEX FILE " : " MISSING DATA FILE ", " Press any key ", left, top, width,
                  height);
-    con.set_attribute(t.wind.errorcolor + 16 * t.wind.bkcolor);
-    con.print("\a");
-    con.printf("%s\r\n %s\r\n is not on the data volume.\r\n Choose another date range\r\n or observatory.", what,
+    t.pc.console.printf("%s\r\n %s\r\n is not on the data volume.\r\n Choose another date range\r\n or observatory.", what,
                path);
     cursor_visible(t, 0);
     flush_keys(t);
     const uint16_t key = read_key(t);
     if (key == keys::ALT_E) fatal_exit(t, 1);
-
-    restore_screen(t, *screen);
-    t.wind = saved_wind;
-    con.set_window(1, 1, 80, t.screen_rows);
-    con.set_attribute(saved_attr);
-    con.move_to(saved_x, saved_y);
+    cover.put_back();
 }
 
 std::string record_place_text(Tellux& t, int file, int32_t day) {
@@ -204,27 +224,16 @@ uint16_t show_damaged_records(Tellux& t, const char* consequence, DamageAnswer a
         p = e ? e + 2 : nullptr;
     }
 
-    auto& con = t.pc.console;
-    const Wind saved_wind = t.wind;
-    std::unique_ptr<ScreenSave> screen(new (std::nothrow) ScreenSave);
-    if (!screen) fatal_exit(t, 116);
-    save_screen(t, *screen);
-    const int saved_x = con.where_x(), saved_y = con.where_y();
-    const int saved_attr = con.attribute();
-    const pc::ConsoleInfo window = con.info();
-
+    PopupCover cover(t);
     size_t longest = 0;
     for (const std::string& line : lines) longest = std::max(longest, line.size());
     const int width = std::min(78, std::max(46, int(longest) + 3));
     const int height = int(lines.size()) + 1;
     const int left = (80 - width) / 2, top = std::max(3, (t.screen_rows - height) / 2);
-    drop_shadow(t, left, top, width, height, 0, 0);
-    t.wind.border = 1;
-    frame_window(t, damaged.size() == 1 ? " DAMAGED DAY RECORD " : " DAMAGED DAY RECORDS ",
+    open_warning(t, damaged.size() == 1 ? " DAMAGED DAY RECORD " : " DAMAGED DAY RECORDS ",
                  answer == DamageAnswer::any_key ? " Press any key " : " ENTER go on    ESC stop ", left, top, width,
                  height);
-    con.set_attribute(t.wind.errorcolor + 16 * t.wind.bkcolor);
-    con.print("\a");
+    auto& con = t.pc.console;
     for (size_t i = 0; i < lines.size(); ++i) {
         if (i > 0) con.print("\r\n");
         con.print(" " + lines[i].substr(0, size_t(width - 3)));
@@ -237,12 +246,7 @@ uint16_t show_damaged_records(Tellux& t, const char* consequence, DamageAnswer a
         if (key == keys::ALT_E) fatal_exit(t, alt_e_code);
         if (answer == DamageAnswer::any_key || key == keys::ENTER || key == keys::ESC || key == keys::HOME) break;
     }
-
-    restore_screen(t, *screen);
-    t.wind = saved_wind;
-    con.set_window(window.win_left, window.win_top, window.win_right, window.win_bottom);
-    con.set_attribute(saved_attr);
-    con.move_to(saved_x, saved_y);
+    cover.put_back();
     return key;
 }
 

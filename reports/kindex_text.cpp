@@ -297,16 +297,22 @@ void KindexText::show_range() {
     }
 }
 
+// Screen row 4 cleared for a warning: its window, the warning colour, the bell.
+void open_row4_warning(Tellux& t) {
+    auto& con = t.pc.console;
+    con.set_window(1, 4, 80, 4);
+    con.set_attribute(text_attr(t));
+    con.clear();
+    con.set_foreground(t.wind.errorcolor);
+    con.put_char(7);
+}
+
 // Screen row 4, in the warning colour: the days of the range that the file
 // has no line for.
 void KindexText::show_days_without_line() {
     if (no_line_.empty()) return;
     auto& con = t_.pc.console;
-    con.set_window(1, 4, 80, 4);
-    con.set_attribute(text_attr(t_));
-    con.clear();
-    con.set_foreground(t_.wind.errorcolor);
-    con.put_char(7);
+    open_row4_warning(t_);
     const char* what = no_line_.size() == 1 ? "day" : "days";
     con.printf("   The K-index file holds no line for %s %s", what, day_runs_text(no_line_, 36).c_str());
     con.set_window(1, 2, 80, 9);
@@ -316,13 +322,8 @@ void KindexText::show_days_without_line() {
 // P and S with no line of the range to give: said on row 4, nothing opened.
 bool KindexText::nothing_to_output() {
     if (no_line_.size() < size_t(count_)) return false;
-    auto& con = t_.pc.console;
-    con.set_window(1, 4, 80, 4);
-    con.set_attribute(text_attr(t_));
-    con.clear();
-    con.set_foreground(t_.wind.errorcolor);
-    con.put_char(7);
-    con.print("   No day of the range has a line in the K-index file: nothing to print or save");
+    open_row4_warning(t_);
+    t_.pc.console.print("   No day of the range has a line in the K-index file: nothing to print or save");
     flush_keys(t_);
     body_window();
     return true;
