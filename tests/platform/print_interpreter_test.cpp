@@ -10,6 +10,7 @@
 
 #include "pc/pdf_printer.h"
 #include "pdf_pages.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -32,16 +33,6 @@ std::string text_of(const pc::PrintedText& t) {
     for (char32_t c : t.text) s += c < 0x80 ? char(c) : '?';
     return s;
 }
-
-// A temporary folder for PDFs and their renderings.
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "tellux-pdf-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
 
 TEST(PrintInterpreter, EpsonTextLinesAtPitchAndSpacing) {
     // Initialise, left margin 7, condensed at 8/72 inch, two lines, form feed.
@@ -140,8 +131,8 @@ TEST(PrintInterpreter, LaserDumpIsALandscapePageWithTheRasterAtTheCursor) {
 
 // The PDF: text can be found and copied; dots land at their place and size.
 TEST(PdfPrinter, TextIsTextAndDotsAreSharpAndInPlace) {
-    TempDir dir;
-    const fs::path pdf = dir.path / "out.pdf";
+    test::TempDir dir("tellux-pdf");
+    const fs::path pdf = dir.path() / "out.pdf";
     {
         pc::PdfPrinterSink sink(pdf.string());
         // 8 columns of all pins, 8 blank, at 120 dpi; then a line of text.
@@ -174,9 +165,9 @@ TEST(PdfPrinter, UnwritablePathIsAProblemNotACrash) {
 }
 
 TEST(PdfPrinter, NothingPrintedWritesNoFile) {
-    TempDir dir;
-    { pc::PdfPrinterSink sink((dir.path / "none.pdf").string()); }
-    EXPECT_FALSE(fs::exists(dir.path / "none.pdf"));
+    test::TempDir dir("tellux-pdf");
+    { pc::PdfPrinterSink sink((dir.path() / "none.pdf").string()); }
+    EXPECT_FALSE(fs::exists(dir.path() / "none.pdf"));
 }
 
 } // namespace

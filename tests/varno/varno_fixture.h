@@ -14,29 +14,16 @@
 #include <gtest/gtest.h>
 
 #include "make_volume/volume_writer.h"
+#include "temp_dir.h"
 #include "varno/cli.h"
 
 namespace varnotest {
 
 namespace fs = std::filesystem;
 
-// A directory removed with everything in it when the test ends.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "varno-test-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary directory");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-    std::string str() const { return path_.string(); }
-
-private:
-    fs::path path_;
+// Each test's directory, named for varno.
+struct TempDir : test::TempDir {
+    TempDir() : test::TempDir("varno-test") {}
 };
 
 inline std::string slurp(const fs::path& path) {
