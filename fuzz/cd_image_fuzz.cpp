@@ -1,7 +1,8 @@
 // CD images of any shape as drive L:: the bytes of an ISO 9660 image, or
-// the track of raw 2352-byte sectors of a cue sheet, mounted through the
-// DOS layer; the tree walked with find first / next, every file opened,
-// sought and read. A problem line that does not name the image is a fault.
+// the track of raw 2352-byte sectors of a cue sheet (at times with a cue
+// sheet of the fuzzer's own), mounted through the DOS layer; the tree walked
+// with find first / next, every file opened, sought and read. A problem
+// line that does not name the image is a fault.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -83,15 +84,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The image from the front; from the end its kind, then the positions read.
     constexpr size_t kChoiceBytes = 48;
     const bool raw = in.ConsumeBool();
+    // A cue sheet of the fuzzer's own now and then, else the usual one.
+    const std::string cue = raw && in.ConsumeIntegralInRange<int>(0, 3) == 0
+                                ? in.ConsumeRandomLengthString(256)
+                                : "FILE \"disc.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n";
     const size_t rest = in.remaining_bytes();
     const std::vector<char> image = in.ConsumeBytes<char>(rest > kChoiceBytes ? rest - kChoiceBytes : 0);
     const fs::path source = work_dir() / (raw ? "disc.cue" : "disc.iso");
     {
         std::ofstream(work_dir() / (raw ? "disc.bin" : "disc.iso"), std::ios::binary | std::ios::trunc)
             .write(image.data(), std::streamsize(image.size()));
-        if (raw)
-            std::ofstream(source, std::ios::trunc) << "FILE \"disc.bin\" BINARY\n  TRACK 01 MODE1/2352\n"
-                                                      "    INDEX 01 00:00:00\n";
+        if (raw) std::ofstream(source, std::ios::trunc) << cue;
     }
     pc::MemoryPrinterSink sink;
     pc::Printer printer(sink);
