@@ -17,6 +17,7 @@
 #include "pc/dos.h"
 #include "pc/headless.h"
 #include "pc/printer.h"
+#include "src/dos_private.h"
 
 namespace {
 
@@ -70,8 +71,8 @@ struct Walk {
             if (!(entry.attributes & pc::attr::read_only)) __builtin_trap();   // a CD has nothing else
             if (entry.attributes & pc::attr::directory) {
                 if (depth < 8) dir(path + name + "\\", depth + 1);
-            } else {
-                file(path + name, entry.size);
+            } else if (pc::dos_device(name) == pc::DosDevice::none) {
+                file(path + name, entry.size);   // a disc's NUL.TXT opens the device, as on DOS
             }
         }
     }
