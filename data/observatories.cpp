@@ -25,6 +25,23 @@ const Observatory kObservatories[kObservatoryCount] = {
     {" TUC Tucson, AZ        ",  "TUC",                         "Tucson, Arizona USA",                 "57.8",  "249.2", "770 meters",  " "},
 };
 
+// K9 lower limits (nT) of the thirteen, in the order of the table above.
+const int kK9LimitsNt[kObservatoryCount] = {
+    500,   // BOU
+    1800,  // BRW
+    350,   // BSL
+    2500,  // CMO
+    300,   // DLR
+    500,   // FRD
+    350,   // FRN
+    300,   // GUA
+    300,   // HON
+    550,   // NEW
+    1000,  // SIT
+    300,   // SJG
+    300,   // TUC
+};
+
 const char* const kInfoLabels[kInfoLabelCount] = {
     "  STATION ID:  ",
     "  LOCATION:    ",
@@ -109,6 +126,14 @@ void store_observatory(Selection& sel, int index) {
     sel.obs_index = static_cast<int16_t>(index);
     std::snprintf(sel.obs_id, sizeof sel.obs_id, "%s", obs_id_of(label).c_str());
     std::snprintf(sel.obs_name, sizeof sel.obs_name, "%s", obs_name_of(label).c_str());
+}
+
+int k9_limit_nt(const std::string& obs_code) {
+    for (int i = 0; i < kObservatoryCount; ++i)
+        if (obs_code == kObservatories[i].station_id ||
+            obs_code == obs_id_of(kObservatories[i].menu_label))
+            return kK9LimitsNt[i];
+    return 0;
 }
 
 ComponentSet component_set_of_letter(char c) { return c == 'X' ? ComponentSet::xyzf : ComponentSet::hdzf; }

@@ -60,6 +60,11 @@ const char* component_entry(ComponentSet set, int entry);
 // The one-letter name of element 0-3 in a set ('H', 'D', 'Z', 'F' / 'X', 'Y', ...).
 char element_letter(ComponentSet set, int element);
 
+// The lower limit of K = 9 in nT for an observatory's three-letter code, as
+// the observatory network publishes it for K-indices by its code; 0 for a
+// code outside the thirteen.
+int k9_limit_nt(const std::string& obs_code);
+
 // Headings of the text reports. Mean hourly text: entries 0-3 are the
 // elements, entry 4 the hourly title. One-minute sets: entry 0 is the hourly
 // title, element k is entry k + 1.

@@ -54,5 +54,13 @@ TEST(Observatories, ComponentSetsByOrientation) {
     EXPECT_STREQ(report_heading(HeadingSet::minute_output, 1), "  Horizontal Intensity in 0.1 nT");
 }
 
+TEST(K9Limits, PublishedValuesByCodeAndNoneForOthers) {
+    const struct { const char* code; int nt; } cases[] = {
+        {"BOU", 500}, {"BRW", 1800}, {"BSL", 350}, {"CMO", 2500}, {"SIT", 1000}, {"TUC", 300},
+        {"ESK", 0}, {"", 0}, {"bou", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(k9_limit_nt(c.code), c.nt) << c.code;
+}
+
 } // namespace
 } // namespace tellux
