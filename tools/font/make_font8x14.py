@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Builds platform/src/font8x14.cpp, the 8x14 CP437 font of the text screen.
+"""Builds platform/src/video/font8x14.cpp, the 8x14 CP437 font of the text screen.
 
 The characters are converted from the 14-pixel IBM-437 font of Terminus
 Font (ter-u14n_ibm437.pcf.gz, Copyright (c) 2010-2014 Dimitar Toshkov
@@ -8,7 +8,7 @@ Zhekov, in Debian's xfonts-terminus-dos), under the SIL Open Font License
 (7, the bullet, and 14, the double note) are drawn here, and 0 and
 255 are blanks.
 
-    tools/font/make_font8x14.py [ter-u14n_ibm437.pcf.gz] > platform/src/font8x14.cpp
+    tools/font/make_font8x14.py [ter-u14n_ibm437.pcf.gz] > platform/src/video/font8x14.cpp
 
 Running it again gives the same bytes.
 """

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Builds platform/src/font8x8.cpp, the graphics library's 8x8 CP437 font.
+"""Builds platform/src/video/font8x8.cpp, the graphics library's 8x8 CP437 font.
 
 The printable ASCII characters come from clR8x8 ("clean" 8x8, Copyright 1989
 Dale Schumacher, in Debian's xfonts-base, /usr/share/fonts/X11/misc/); its
@@ -7,7 +7,7 @@ permission notice is carried into the generated file. The box-drawing and
 block characters are drawn here from their strokes; every other character
 is drawn by the project in glyphs.txt beside this script.
 
-    tools/font/make_font8x8.py [clR8x8.pcf.gz] > platform/src/font8x8.cpp
+    tools/font/make_font8x8.py [clR8x8.pcf.gz] > platform/src/video/font8x8.cpp
 
 Running it again gives the same bytes.
 """

@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
-#include "../frontends/terminal.h"
-#include "../frontends/terminal_keys.h"
-#include "../frontends/window.h"
+#include "terminal.h"
+#include "terminal_keys.h"
+#include "window.h"
 #include "pc/headless.h"
 #include "pc/pdf_printer.h"
 #include "pc/screen_image.h"

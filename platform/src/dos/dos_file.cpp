@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "format_text.h"
+#include "common/format_text.h"
 #include "pc/dos.h"
 #include "pc/printer.h"
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "format_text.h"
+#include "common/format_text.h"
 #include "pc/machine.h"
 
 namespace pc {

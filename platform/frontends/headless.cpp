@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "../frontends/script_keys.h"
+#include "script_keys.h"
 #include "pc/cp437.h"
 
 namespace pc {
