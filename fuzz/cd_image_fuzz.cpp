@@ -17,7 +17,7 @@
 #include "pc/dos.h"
 #include "pc/headless.h"
 #include "pc/printer.h"
-#include "src/dos/dos_private.h"
+#include "src/dos/dos_names.h"
 
 namespace {
 

@@ -27,8 +27,6 @@ struct DriveConfig {
     std::string disc;
 };
 
-class CdDrive;
-
 // The drive a host path makes (TELLUX_DRIVE_<X>=<path>, or a tool's
 // argument): a directory, or a disc when the path is an image file, a cue
 // sheet or a device (or a name ending in .iso or .cue, not there yet).
@@ -68,13 +66,11 @@ struct FindData {
     std::string name;         // as stored on the host, e.g. "MAG1989"
     uint8_t attributes = 0;
     int64_t size = 0;
-    // search state
-    std::vector<std::string> pending;
-    std::string dir_host;
-    const class CdDrive* disc = nullptr;   // the disc searched, or none
-    int disc_dir = -1;
+    // search state, kept by the drive searched
+    std::vector<std::string> pending;   // names still to be looked at
+    std::string dir;                    // the directory searched, as its drive knows it
+    char drive = 0;                     // the drive searched; 0 when no search goes on
     uint8_t want = 0;
-    bool read_only_drive = false;
 };
 
 struct DiskFree {
@@ -127,7 +123,8 @@ private:
 };
 
 class Printer;
-struct SplitPath;
+class Drive;
+struct Fault;
 
 class Dos {
 public:
@@ -218,34 +215,18 @@ private:
     friend class File;
     struct Handle;
     Handle* handle_of(int h);
-    int64_t room_under_cap(char letter);
-    bool write_protected_host(const std::string& host_path) const;
-    std::string capped_drives_holding(const std::string& host_path);
-    void note_use(const std::string& drives, int64_t delta_bytes);
-    int64_t room_for(const std::string& drives, int64_t needed);
     long raw_read(int handle, void* buf, long n);
     long raw_write(int handle, const void* buf, long n);
-    long cut_at_position(Handle& handle);
     int fail(DosError e);                         // sets last_error_, returns -1
-    int fail_errno(int err, const std::string& host_path);
-    const DriveConfig* drive_of(int drive) const; // 0 = current
+    int fail(const Fault& fault);                 // a drive's failure, the same way
+    Drive* drive_of(int drive) const;             // 0 = current
     File* new_stream(int handle, bool text, bool reading, bool writing);
     int add_handle(std::unique_ptr<Handle> handle);
+    bool handle_free() const;
     bool dos_names(const std::string& dos_path, char& letter, std::vector<std::string>& names);
     void step_back(Handle& handle, long bytes);
-    // A disc's drive (dos_disc.cpp).
-    void mount_discs();
-    CdDrive* disc_of(char letter) const;
-    int disc_lookup(const CdDrive& disc, const std::vector<std::string>& names) const;
-    int open_on_disc(char letter, const std::string& path, int flags);
-    long read_on_disc(Handle& handle, void* buf, long n);
-    long seek_on_disc(Handle& handle, long offset, int whence);
-    bool exists_on_disc(char letter, const std::vector<std::string>& names) const;
-    int disk_free_on_disc(char letter, DiskFree& out) const;
-    int find_first_on_disc(char letter, const std::vector<std::string>& dir_names, const std::string& name_pattern,
-                           FindData& data);
-    std::map<char, DriveConfig> drives_;
-    std::map<char, std::unique_ptr<CdDrive>> discs_;
+    // The drive table; no service here knows which kind a drive is.
+    std::map<char, std::unique_ptr<Drive>> drives_;
     std::vector<std::string> drive_problems_;
     Printer& printer_;
     int current_drive_ = 3; // C:
@@ -253,10 +234,6 @@ private:
     int last_errno_ = 0;
     bool break_checking_ = false;
     std::map<int, std::unique_ptr<Handle>> handles_;
-    std::vector<std::string> protected_roots_;   // host directories, canonical
-    // Bytes in use on each capped drive: counted once, when first asked,
-    // then kept up to date by every change made through this DOS.
-    std::map<char, int64_t> used_bytes_;
     std::vector<std::unique_ptr<File>> streams_;
     File prn_;
 };

@@ -1,31 +1,34 @@
-// DOS handles over host files: open, create, read, write, seek, close,
-// delete; the drives' media, free space and capacity; the error classes.
+// DOS handles over the drive table: open, create, read, write, seek, close,
+// delete, rename; the drives' media and free space; the error classes. What
+// DOS itself does (device names, the handle limit, text handles, a CD-ROM's
+// refusal of every change) is here; what a file is, is the drive's.
 #include "pc/dos.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
-#include <limits>
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
-
-#include "cd_drive.h"
-#include "dos_private.h"
+#include "dos_names.h"
+#include "drive.h"
 #include "pc/printer.h"
-
-namespace fs = std::filesystem;
 
 namespace pc {
 
 namespace {
 constexpr int kPrinterHandle = 4;
+constexpr int kFirstFileHandle = 5;   // 0-4: stdin, stdout, stderr, stdaux, stdprn
+constexpr int kHandleLimit = 20;      // per process, as DOS gave a program
 constexpr uint8_t kEndOfText = 0x1A;  // Ctrl-Z ends a text file
 } // namespace
+
+struct Dos::Handle {
+    char drive = 0;
+    bool text = false;
+    bool can_read = false, can_write = false;
+    bool append = false;
+    DosDevice device = DosDevice::none;   // a device name was opened, not a file
+    std::unique_ptr<DriveFile> file;      // the file on its drive, for a file
+};
 
 int dos_error_code(DosError e) {
     switch (e) {
@@ -46,8 +49,8 @@ int dos_error_code(DosError e) {
 }
 
 Dos::Dos(std::map<char, DriveConfig> drives, Printer& printer)
-    : drives_(std::move(drives)), printer_(printer) {
-    mount_discs();
+    : printer_(printer) {
+    drives_ = mount_drives(std::move(drives), drive_problems_);
     prn_.dos_ = this;
     prn_.handle_ = kPrinterHandle;
     prn_.open_ = true;
@@ -62,49 +65,29 @@ int Dos::fail(DosError e) {
     return -1;
 }
 
-int Dos::fail_errno(int err, const std::string& host_path) {
-    last_errno_ = err;
-    switch (err) {
-    case ENOENT: {
-        struct stat st;
-        std::string parent = fs::path(host_path).parent_path().string();
-        bool parent_there = stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-        return fail(parent_there ? DosError::file_not_found : DosError::path_not_found);
-    }
-    case ENOTDIR:
-    case ELOOP:
-    case ENAMETOOLONG: return fail(DosError::path_not_found);
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EROFS:
-    case ETXTBSY: return fail(DosError::access_denied);
-    case EEXIST: return fail(DosError::exists);
-    case EMFILE:
-    case ENFILE: return fail(DosError::too_many_open);
-    case ENOSPC:
-    case EDQUOT: return fail(DosError::disk_full);
-    case EBADF: return fail(DosError::invalid_handle);
-    default: return fail(DosError::other);
-    }
+int Dos::fail(const Fault& fault) {
+    if (fault.host_errno) last_errno_ = fault.host_errno;
+    return fail(fault.error);
 }
+
+bool Dos::handle_free() const { return handles_.size() + kFirstFileHandle < size_t(kHandleLimit); }
 
 Dos::Handle* Dos::handle_of(int h) {
     auto it = handles_.find(h);
     return it == handles_.end() ? nullptr : it->second.get();
 }
 
-const DriveConfig* Dos::drive_of(int drive) const {
+Drive* Dos::drive_of(int drive) const {
     if (drive == 0) drive = current_drive_;
     if (drive < 1 || drive > 26) return nullptr;
     auto it = drives_.find(char('@' + drive));
-    return it == drives_.end() ? nullptr : &it->second;
+    return it == drives_.end() ? nullptr : it->second.get();
 }
 
 const DriveConfig* Dos::drive_config(char letter) const {
     if (letter >= 'a' && letter <= 'z') letter = char(letter - 'a' + 'A');
     auto it = drives_.find(letter);
-    return it == drives_.end() ? nullptr : &it->second;
+    return it == drives_.end() ? nullptr : &it->second->config();
 }
 
 bool Dos::drive_valid(int drive) const { return drive_of(drive) != nullptr; }
@@ -113,14 +96,14 @@ int Dos::open(const std::string& path, int flags) {
     int access = flags & open_flag::read_write;
     if (access == 0) access = open_flag::read;
     // Files and devices alike get the lowest free handle from 5 up.
-    auto new_handle = [&](char letter, int fd, DosDevice device) {
+    auto new_handle = [&](char letter, std::unique_ptr<DriveFile> file, DosDevice device) {
         auto handle = std::make_unique<Handle>();
-        handle->fd = fd;
         handle->drive = letter;
         handle->text = (flags & open_flag::text) != 0;
         handle->can_read = (access & open_flag::read) != 0;
         handle->can_write = (access & open_flag::write) != 0;
         handle->device = device;
+        handle->file = std::move(file);
         return add_handle(std::move(handle));
     };
 
@@ -132,69 +115,26 @@ int Dos::open(const std::string& path, int flags) {
         if (!letter || !drives_.count(letter)) return fail(DosError::invalid_drive);
         if (path.find('\0') != std::string::npos) return fail(DosError::path_not_found);
         if (device == DosDevice::refused) return fail(DosError::access_denied);
-        if (handles_.size() + kFirstFileHandle >= size_t(kHandleLimit)) return fail(DosError::too_many_open);
-        return new_handle(letter, -1, device);
+        if (!handle_free()) return fail(DosError::too_many_open);
+        return new_handle(letter, nullptr, device);
     }
 
     char letter = 0;
-    if (const SplitPath split = split_dos_path(path, current_drive_);
-        split.letter && drives_.count(split.letter) && !drives_.at(split.letter).disc.empty())
-        return open_on_disc(split.letter, path, flags);
-    std::string host = resolve(path, &letter);
-    if (host.empty()) return -1;
-    const DriveConfig& drive = drives_.at(letter);
-
+    std::vector<std::string> names;
+    if (!dos_names(path, letter, names)) return -1;
+    Drive& drive = *drives_.at(letter);
     const bool writes = (access & open_flag::write) || (flags & (open_flag::create | open_flag::truncate));
-    if (writes && drive.media == Media::cdrom) return fail(DosError::access_denied);
-    if (writes && write_protected_host(host)) return fail(DosError::write_protected);
-
-    struct stat st;
-    const bool present = stat(host.c_str(), &st) == 0;
-    if (present && S_ISDIR(st.st_mode)) return fail(DosError::access_denied);
-    // A FIFO, a device or a socket is nothing a DOS disk holds, and opening
-    // one could wait for ever: to a reader there is no such file, and a
-    // create must not reach it.
-    const DosError not_a_file = writes ? DosError::access_denied : DosError::file_not_found;
-    if (present && !S_ISREG(st.st_mode)) return fail(not_a_file);
-    // resolve() found any case variant already, so this is DOS's own rule.
-    if (present && (flags & open_flag::create) && (flags & open_flag::exclusive))
-        return fail(DosError::exists);
-    if (handles_.size() + kFirstFileHandle >= size_t(kHandleLimit)) return fail(DosError::too_many_open);
-
-    int oflags = O_CLOEXEC;
-    // resolve() let through only a link that stays inside the drive; a name
-    // that was no link then must not become one that open() follows now.
-    struct stat link_info;
-    if (lstat(host.c_str(), &link_info) != 0 || !S_ISLNK(link_info.st_mode)) oflags |= O_NOFOLLOW;
-    oflags |= access == open_flag::read ? O_RDONLY : access == open_flag::write ? O_WRONLY : O_RDWR;
-    if (flags & open_flag::create) oflags |= O_CREAT;
-    if (flags & open_flag::exclusive) oflags |= O_EXCL;
-    if (flags & open_flag::truncate) oflags |= O_TRUNC;
-    const std::string capped = writes ? capped_drives_holding(host) : std::string();
-    // Not blocking, in case the name became a FIFO since it was looked at.
-    int fd = ::open(host.c_str(), oflags | O_NONBLOCK, 0666);
-    if (fd < 0) return fail_errno(errno, host);
-    struct stat opened;
-    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-        ::close(fd);
-        return fail(not_a_file);
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    if (present && (flags & open_flag::truncate)) note_use(capped, -int64_t(st.st_size));
-    const int h = new_handle(letter, fd, DosDevice::none);
-    if (writes) {
-        handles_[h]->host = host;
-        handles_[h]->capped = capped;
-    }
-    return h;
+    if (writes && drive.read_only()) return fail(DosError::access_denied);
+    Fault fault;
+    std::unique_ptr<DriveFile> file = drive.open(names, flags, handle_free(), fault);
+    if (!file) return fail(fault);
+    return new_handle(letter, std::move(file), DosDevice::none);
 }
 
 // Gives back bytes read too far (a text handle's look ahead).
 void Dos::step_back(Handle& handle, long bytes) {
-    if (handle.disc)
-        handle.disc_pos = std::max<int64_t>(0, handle.disc_pos - bytes);
-    else
-        ::lseek(handle.fd, -bytes, SEEK_CUR);
+    Fault ignored;
+    handle.file->seek(-bytes, SEEK_CUR, ignored);
 }
 
 // The lowest free handle from 5 up.
@@ -218,7 +158,6 @@ int Dos::close(int h) {
             f->rbuf_ = {};
             f->rpos_ = 0;
         }
-    if (handle->fd >= 0) ::close(handle->fd);
     if (handle->device == DosDevice::printer) printer_.flush(); // the job is out when its file closes
     handles_.erase(h);
     return 0;
@@ -229,137 +168,14 @@ long Dos::raw_read(int h, void* buf, long n) {
     if (!handle) return fail(DosError::invalid_handle);
     if (!handle->can_read) return fail(DosError::access_denied);
     if (handle->device != DosDevice::none) return 0; // PRN and NUL give nothing to read
-    if (handle->disc) return read_on_disc(*handle, buf, n);
-    long total = 0;
-    auto* out = static_cast<uint8_t*>(buf);
-    while (total < n) {
-        ssize_t got = ::read(handle->fd, out + total, size_t(n - total));
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return fail_errno(errno, "");
-        if (got == 0) break;
-        total += got;
-    }
-    return total;
+    Fault fault;
+    const long got = handle->file->read(buf, n, fault);
+    return got < 0 ? fail(fault) : got;
 }
 
-namespace {
-// The bytes of the files under a directory (taking the descriptor), as they
-// are now; one look at each entry, links not followed.
-int64_t bytes_in_tree(int dir_fd) {
-    DIR* dir = fdopendir(dir_fd);
-    if (!dir) {
-        ::close(dir_fd);
-        return 0;
-    }
-    int64_t used = 0;
-    while (const dirent* entry = readdir(dir)) {
-        const char* name = entry->d_name;
-        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
-        struct stat st;
-        if (fstatat(dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (S_ISREG(st.st_mode)) {
-            used += int64_t(st.st_size);
-        } else if (S_ISDIR(st.st_mode)) {
-            const int sub = openat(dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (sub >= 0) used += bytes_in_tree(sub);
-        }
-    }
-    closedir(dir);
-    return used;
-}
-
-int64_t bytes_in_tree(const std::string& host_dir) {
-    const int fd = ::open(host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    return fd < 0 ? 0 : bytes_in_tree(fd);
-}
-} // namespace
-
-// What the capacity of a capped drive still allows: the capacity less the
-// files under the drive's directory. They are counted the first time the
-// drive is asked; every change through this DOS keeps the count (note_use).
-int64_t Dos::room_under_cap(char letter) {
-    const DriveConfig& drive = drives_.at(letter);
-    auto it = used_bytes_.find(letter);
-    if (it == used_bytes_.end()) it = used_bytes_.emplace(letter, bytes_in_tree(drive.host_dir)).first;
-    return std::max<int64_t>(0, drive.size_bytes - it->second);
-}
-
-// The capped drives a host file counts on: its own and any other whose
-// directory holds it.
-std::string Dos::capped_drives_holding(const std::string& host_path) {
-    std::string letters;
-    for (const auto& [letter, drive] : drives_)
-        if (drive.size_bytes >= 0 && drive.disc.empty() && inside_drive(drive.host_dir, host_path)) letters += letter;
-    return letters;
-}
-
-void Dos::note_use(const std::string& drives, int64_t delta_bytes) {
-    for (char letter : drives)
-        if (auto it = used_bytes_.find(letter); it != used_bytes_.end())
-            it->second = std::max<int64_t>(0, it->second + delta_bytes);
-}
-
-// The least room any of the file's capped drives still has. Before it says
-// there is less than needed it counts those drives again: the host may have
-// made room since they were counted.
-int64_t Dos::room_for(const std::string& drives, int64_t needed) {
-    auto least = [&] {
-        int64_t room = std::numeric_limits<int64_t>::max();
-        for (char letter : drives) room = std::min(room, room_under_cap(letter));
-        return room;
-    };
-    int64_t room = least();
-    if (room < needed) {
-        for (char letter : drives) used_bytes_.erase(letter);
-        room = least();
-    }
-    return room;
-}
-
-void Dos::disk_reset() { used_bytes_.clear(); }
-
-void Dos::write_protect(char letter) {
-    const DriveConfig* drive = drive_config(letter);
-    if (!drive || !drive->disc.empty()) return; // a CD takes no change anyway
-    std::error_code ec;
-    fs::path root = fs::weakly_canonical(drive->host_dir, ec);
-    if (ec) root = fs::absolute(drive->host_dir, ec);
-    const std::string root_text = root.string();
-    if (std::find(protected_roots_.begin(), protected_roots_.end(), root_text) == protected_roots_.end())
-        protected_roots_.push_back(root_text);
-    for (auto& [h, handle] : handles_)
-        if (!handle->host.empty() && inside_drive(root_text, handle->host)) handle->write_protected = true;
-}
-
-bool Dos::write_protected_host(const std::string& host_path) const {
-    for (const std::string& root : protected_roots_)
-        if (inside_drive(root, host_path)) return true;
-    return false;
-}
-
+// Writes what fits on the drive: a short count with DosError::disk_full.
 // A write of no bytes sets the file's end at the current position, as DOS
-// function 40h does with CX = 0: a file cut back loses what lay beyond, one
-// that is extended (after a seek past its end) grows with zeros, which a
-// drive with a capacity must have room for. 0, or -1 with the error class.
-long Dos::cut_at_position(Handle& handle) {
-    const DriveConfig& drive = drives_.at(handle.drive);
-    if (drive.media == Media::cdrom) return fail(DosError::access_denied);
-    if (handle.write_protected) return fail(DosError::write_protected);
-    struct stat st;
-    if (fstat(handle.fd, &st) != 0) return fail_errno(errno, "");
-    const off_t pos = ::lseek(handle.fd, 0, SEEK_CUR);
-    if (pos < 0) return fail_errno(errno, "");
-    if (!handle.capped.empty() && pos > st.st_size) {
-        const int64_t growth = int64_t(pos - st.st_size);
-        if (growth > room_for(handle.capped, growth)) return fail(DosError::disk_full);
-    }
-    if (::ftruncate(handle.fd, pos) != 0) return fail_errno(errno, "");
-    note_use(handle.capped, int64_t(pos) - int64_t(st.st_size));
-    return 0;
-}
-
-// Writes what fits: a drive with a capacity takes bytes only up to it, the
-// host's own disk up to its end. A short count with DosError::disk_full.
+// function 40h does with CX = 0.
 long Dos::raw_write(int h, const void* buf, long n) {
     if (h == kPrinterHandle) {
         printer_.write(buf, size_t(n));
@@ -373,34 +189,11 @@ long Dos::raw_write(int h, const void* buf, long n) {
         return n;
     }
     if (handle->device == DosDevice::null) return n;
-    if (handle->write_protected) return fail(DosError::write_protected);
-    if (n == 0) return cut_at_position(*handle);
-    if (handle->append) ::lseek(handle->fd, 0, SEEK_END);
-
-    long allowed = n;
-    int64_t size_before = 0, pos = 0;
-    const bool capped = !handle->capped.empty();
-    if (capped && n > 0) {
-        struct stat st;
-        if (fstat(handle->fd, &st) != 0) return fail_errno(errno, "");
-        size_before = int64_t(st.st_size);
-        pos = ::lseek(handle->fd, 0, SEEK_CUR);
-        const int64_t growth = std::max<int64_t>(0, pos + n - size_before);
-        const int64_t room = room_for(handle->capped, growth);
-        if (growth > room) allowed = long(std::max<int64_t>(0, size_before + room - pos));
-    }
-    long total = 0;
-    const auto* in = static_cast<const uint8_t*>(buf);
-    while (total < allowed) {
-        ssize_t put = ::write(handle->fd, in + total, size_t(allowed - total));
-        if (put < 0 && errno == EINTR) continue;
-        if (put < 0 && errno == ENOSPC) break;
-        if (put < 0) return fail_errno(errno, "");
-        total += put;
-    }
-    if (capped) note_use(handle->capped, std::max<int64_t>(0, pos + total - size_before));
-    if (total < n) fail(DosError::disk_full);
-    return total;
+    Fault fault;
+    const long put = n == 0 ? handle->file->set_end(fault) : handle->file->write(buf, n, handle->append, fault);
+    if (put < 0) return fail(fault);
+    if (fault.error != DosError::none) fail(fault);
+    return put;
 }
 
 // Text handles: "\r\n" on the disk reads as "\n"; Ctrl-Z ends the text.
@@ -467,10 +260,9 @@ long Dos::seek(int h, long offset, int whence) {
     Handle* handle = handle_of(h);
     if (!handle) return fail(DosError::invalid_handle);
     if (handle->device != DosDevice::none) return 0;
-    if (handle->disc) return seek_on_disc(*handle, offset, whence);
-    off_t pos = ::lseek(handle->fd, offset, whence);
-    if (pos < 0) return fail_errno(errno, "");
-    return long(pos);
+    Fault fault;
+    const long pos = handle->file->seek(offset, whence, fault);
+    return pos < 0 ? fail(fault) : pos;
 }
 
 int Dos::remove(const std::string& path) {
@@ -481,18 +273,25 @@ int Dos::remove(const std::string& path) {
     char letter = 0;
     std::vector<std::string> names;
     if (!dos_names(path, letter, names)) return -1;
-    if (drives_.at(letter).media == Media::cdrom) return fail(DosError::access_denied);
-    std::string host = resolve(path, &letter);
-    if (host.empty()) return -1;
-    if (write_protected_host(host)) return fail(DosError::write_protected);
-    struct stat st;
-    if (lstat(host.c_str(), &st) != 0) return fail_errno(errno, host);
-    if (S_ISDIR(st.st_mode)) return fail(DosError::access_denied);
-    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return fail(DosError::file_not_found); // no DOS file
-    const std::string capped = capped_drives_holding(host);
-    if (::unlink(host.c_str()) != 0) return fail_errno(errno, host);
-    if (S_ISREG(st.st_mode)) note_use(capped, -int64_t(st.st_size));
-    return 0;
+    Drive& drive = *drives_.at(letter);
+    if (drive.read_only()) return fail(DosError::access_denied);
+    Fault fault;
+    return drive.remove(names, fault) == 0 ? 0 : fail(fault);
+}
+
+int Dos::rename(const std::string& from, const std::string& to) {
+    char from_letter = 0, to_letter = 0;
+    // Another drive, or a CD, takes no rename: told before the drive is asked.
+    std::vector<std::string> from_names, to_names;
+    if (!dos_names(from, from_letter, from_names) || !dos_names(to, to_letter, to_names)) return -1;
+    if (from_letter != to_letter) {
+        last_errno_ = EXDEV;
+        return fail(DosError::other);
+    }
+    Drive& drive = *drives_.at(from_letter);
+    if (drive.read_only()) return fail(DosError::access_denied);
+    Fault fault;
+    return drive.rename(from_names, to_names, fault) == 0 ? 0 : fail(fault);
 }
 
 bool Dos::exists(const std::string& path) {
@@ -500,42 +299,35 @@ bool Dos::exists(const std::string& path) {
     DosError before = last_error_;
     char letter = 0;
     std::vector<std::string> names;
-    const bool named = dos_names(path, letter, names);
-    if (named && !drives_.at(letter).disc.empty()) {
-        last_error_ = before;
-        return exists_on_disc(letter, names);
-    }
-    std::string host = named ? resolve(path) : std::string();
+    const bool found = dos_names(path, letter, names) && drives_.at(letter)->is_file(names);
     last_error_ = before;
-    struct stat st;
-    return !host.empty() && stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return found;
 }
 
 int Dos::disk_free(int drive, DiskFree& out) {
-    const DriveConfig* cfg = drive_of(drive);
-    if (!cfg) return fail(DosError::invalid_drive);
-    if (!cfg->disc.empty()) return disk_free_on_disc(char('@' + (drive == 0 ? current_drive_ : drive)), out);
-    struct statvfs vfs;
-    if (statvfs(cfg->host_dir.c_str(), &vfs) != 0) return fail(DosError::invalid_drive);
-    int64_t free_bytes = int64_t(vfs.f_bavail) * int64_t(vfs.f_frsize);
-    int64_t total_bytes = int64_t(vfs.f_blocks) * int64_t(vfs.f_frsize);
-    if (cfg->size_bytes >= 0) {
-        char letter = char('@' + (drive == 0 ? current_drive_ : drive));
-        free_bytes = std::min(free_bytes, room_under_cap(letter));
-        total_bytes = cfg->size_bytes;
-    }
-    constexpr int64_t kMax = std::numeric_limits<uint32_t>::max();
-    out.bytes_per_sector = 1;
-    out.sectors_per_cluster = 1;
-    out.free_clusters = uint32_t(std::min(free_bytes, kMax));
-    out.total_clusters = uint32_t(std::min(total_bytes, kMax));
-    return 0;
+    Drive* d = drive_of(drive);
+    if (!d) return fail(DosError::invalid_drive);
+    Fault fault;
+    return d->disk_free(out, fault) == 0 ? 0 : fail(fault);
+}
+
+// What each drive keeps of its contents (a capacity in use) is counted again when next asked.
+void Dos::disk_reset() {
+    for (auto& [letter, drive] : drives_) drive->disk_reset();
+}
+
+void Dos::write_protect(char letter) {
+    const auto drive = drives_.find(letter >= 'a' && letter <= 'z' ? char(letter - 'a' + 'A') : letter);
+    if (drive == drives_.end()) return;
+    drive->second->write_protect();
+    for (auto& [h, handle] : handles_)
+        if (handle->file) handle->file->protection_changed();
 }
 
 int Dos::media_descriptor(int drive) {
-    const DriveConfig* cfg = drive_of(drive);
-    if (!cfg) return fail(DosError::invalid_drive);
-    return cfg->media == Media::removable ? 0xF0 : 0xF8;
+    const Drive* d = drive_of(drive);
+    if (!d) return fail(DosError::invalid_drive);
+    return d->config().media == Media::removable ? 0xF0 : 0xF8;
 }
 
 // Streams.
@@ -629,8 +421,6 @@ int Dos::fcloseall() {
 
 void Dos::close_all_handles() {
     fcloseall();
-    for (auto& [h, handle] : handles_)
-        if (handle->fd >= 0) ::close(handle->fd);
     handles_.clear();
     printer_.flush();
 }

@@ -1,14 +1,10 @@
-// Directory search: find first / next by DOS pattern and attributes.
-#include <algorithm>
+// Directory search: find first / next by DOS pattern and attributes, the
+// volume label, and the DOS wildcard rules every drive matches by.
 #include <cctype>
-#include <fcntl.h>
 #include <string>
-#include <tuple>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include "dos_private.h"
+#include "dos_names.h"
+#include "drive.h"
 #include "pc/dos.h"
 
 namespace pc {
@@ -81,70 +77,10 @@ bool dos_wildcard_match(const std::string& pattern, const std::string& name) {
 }
 
 namespace {
-
-// A FAT directory lists its entries in the order they were made; the host's
-// own order (a hash on most file systems) would make every listing a lottery.
-// Birth time where the file system keeps it, then the inode number.
-std::vector<std::string> entries_in_creation_order(const std::string& host_dir) {
-    struct Entry {
-        int64_t born_ns;
-        uint64_t inode;
-        std::string name;
-    };
-    std::vector<Entry> entries;
-    for (std::string& name : directory_entries(host_dir)) {
-        struct statx sx{};
-        Entry e{0, 0, name};
-        if (statx(AT_FDCWD, (host_dir + "/" + name).c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME | STATX_INO,
-                  &sx) == 0) {
-            if (sx.stx_mask & STATX_BTIME) e.born_ns = int64_t(sx.stx_btime.tv_sec) * 1000000000 + sx.stx_btime.tv_nsec;
-            e.inode = sx.stx_ino;
-        }
-        entries.push_back(std::move(e));
-    }
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        return std::tie(a.born_ns, a.inode) < std::tie(b.born_ns, b.inode);
-    });
-    std::vector<std::string> names;
-    for (Entry& e : entries) names.push_back(std::move(e.name));
-    return names;
-}
-
 std::string label_as_name(const std::string& label) {
     // DOS shows an 11-character label as a name with its last three after a dot.
     if (label.size() <= 8) return label;
     return label.substr(0, 8) + "." + label.substr(8, 3);
-}
-
-// Fills data from the next pending entry that still exists; false at the end.
-bool next_entry(FindData& data) {
-    if (data.disc) return next_disc_entry(data);
-    while (!data.pending.empty()) {
-        std::string name = data.pending.front();
-        data.pending.erase(data.pending.begin());
-        std::string host = data.dir_host + "/" + name;
-        struct stat st;
-        if (stat(host.c_str(), &st) != 0) continue;
-        uint8_t attributes = 0;
-        if (S_ISDIR(st.st_mode)) {
-            if (!(data.want & attr::directory)) continue;
-            attributes |= attr::directory;
-        } else if (S_ISREG(st.st_mode)) {
-            attributes |= attr::archive;
-        } else {
-            continue; // devices, sockets: nothing DOS would list
-        }
-        if (name[0] == '.') {
-            if (!(data.want & attr::hidden)) continue;
-            attributes |= attr::hidden;
-        }
-        if (data.read_only_drive || access(host.c_str(), W_OK) != 0) attributes |= attr::read_only;
-        data.name = name;
-        data.attributes = attributes;
-        data.size = S_ISREG(st.st_mode) ? int64_t(st.st_size) : 0;
-        return true;
-    }
-    return false;
 }
 } // namespace
 
@@ -153,7 +89,7 @@ int Dos::find_first(const std::string& pattern, uint8_t attributes, FindData& da
     data.want = attributes;
     SplitPath split = split_dos_path(pattern, current_drive_);
     if (!split.letter || !drives_.count(split.letter)) return fail(DosError::invalid_drive);
-    const DriveConfig& drive = drives_.at(split.letter);
+    Drive& drive = *drives_.at(split.letter);
 
     std::string name_pattern;
     if (!split.trailing_separator && !split.components.empty()) {
@@ -163,33 +99,30 @@ int Dos::find_first(const std::string& pattern, uint8_t attributes, FindData& da
     if (name_pattern.empty()) return fail(DosError::no_more_files);
 
     if (attributes == attr::volume_label) {
-        if (drive.label.empty() || !dos_wildcard_match(name_pattern, label_as_name(drive.label)))
+        const std::string& label = drive.config().label;
+        if (label.empty() || !dos_wildcard_match(name_pattern, label_as_name(label)))
             return fail(DosError::no_more_files);
-        data.name = label_as_name(drive.label);
+        data.name = label_as_name(label);
         data.attributes = attr::volume_label;
         return 0;
     }
 
-    if (!drive.disc.empty()) return find_first_on_disc(split.letter, split.components, name_pattern, data);
-
+    // The directory by the DOS rules for its path, whatever the drive.
     std::string dir_path = std::string(1, split.letter) + ":\\";
     for (const std::string& c : split.components) dir_path += c + "\\";
-    std::string host_dir = resolve(dir_path);
-    if (host_dir.empty()) return -1;
-    struct stat st;
-    if (stat(host_dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return fail(DosError::path_not_found);
-
-    data.dir_host = host_dir;
-    data.read_only_drive = drive.media == Media::cdrom;
-    for (const std::string& entry : entries_in_creation_order(host_dir))
-        if (dos_wildcard_match(name_pattern, entry) && inside_drive(drive.host_dir, host_dir + "/" + entry))
-            data.pending.push_back(entry);
-    if (!next_entry(data)) return fail(DosError::file_not_found);
+    char letter = 0;
+    std::vector<std::string> dir_names;
+    if (!dos_names(dir_path, letter, dir_names)) return -1;
+    Fault fault;
+    if (drive.find_first(dir_names, name_pattern, data, fault) != 0) return fail(fault);
+    data.drive = split.letter;
+    if (!drive.next_entry(data)) return fail(DosError::file_not_found);
     return 0;
 }
 
 int Dos::find_next(FindData& data) {
-    if ((data.dir_host.empty() && !data.disc) || !next_entry(data)) return fail(DosError::no_more_files);
+    const auto drive = drives_.find(data.drive);
+    if (drive == drives_.end() || !drive->second->next_entry(data)) return fail(DosError::no_more_files);
     return 0;
 }
 

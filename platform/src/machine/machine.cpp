@@ -66,30 +66,6 @@ void Machine::end_program(ProgramEnd::Why why) {
     throw end;
 }
 
-// An image file, a cue sheet or a CD device is a disc, not a directory.
-DriveConfig drive_at(const std::string& host_path) {
-    DriveConfig drive;
-    std::error_code ec;
-    const fs::path host = fs::absolute(host_path, ec);
-    const std::string where = ec ? host_path : host.lexically_normal().string();
-    const fs::file_status st = fs::status(host, ec);
-    bool disc = false;
-    if (!ec && fs::exists(st)) {
-        disc = !fs::is_directory(st);
-    } else {
-        std::string ext = host.extension().string();
-        for (char& c : ext) c = char(std::tolower(uint8_t(c)));
-        disc = ext == ".iso" || ext == ".cue";
-    }
-    if (disc) {
-        drive.disc = where;
-        drive.media = Media::cdrom;
-    } else {
-        drive.host_dir = where;
-    }
-    return drive;
-}
-
 namespace {
 const char* env(const std::string& name) { return std::getenv(name.c_str()); }
 

@@ -1,10 +1,15 @@
 // A CD as a drive, read through libcdio (sectors of cue/bin images and CD
-// devices) and libiso9660 (the ISO 9660 file system, and plain .iso files).
-#include "cd_drive.h"
+// devices) and libiso9660 (the ISO 9660 file system, and plain .iso files),
+// and the DOS services on it: the same rules as on a host directory (names
+// by dos_names, matched without regard to case, DOS wildcards, text
+// handles, above the drive), over the disc's tree and extents.
+#include "disc_drive.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 
@@ -16,6 +21,8 @@
 #include <cdio/cdio.h>
 #include <cdio/iso9660.h>
 #include <cdio/logging.h>
+
+#include "dos_names.h"
 
 namespace pc {
 
@@ -112,10 +119,10 @@ std::string printable(const std::string& name) {
     return out;
 }
 
-uint32_t sectors_for(uint32_t bytes) { return uint32_t((uint64_t(bytes) + CdDrive::kSectorBytes - 1) / CdDrive::kSectorBytes); }
+uint32_t sectors_for(uint32_t bytes) { return uint32_t((uint64_t(bytes) + DiscDrive::kSectorBytes - 1) / DiscDrive::kSectorBytes); }
 } // namespace
 
-struct CdDrive::Source {
+struct DiscDrive::Source {
     iso9660_t* iso = nullptr;   // a plain image file
     CdIo_t* cdio = nullptr;     // a cue sheet's image or a device
     ~Source() {
@@ -124,9 +131,27 @@ struct CdDrive::Source {
     }
 };
 
-CdDrive::~CdDrive() = default;
+DiscDrive::~DiscDrive() = default;
 
-std::unique_ptr<CdDrive> CdDrive::mount(const std::string& source, std::vector<std::string>& problems) {
+DiscDrive::DiscDrive(DriveConfig config) : Drive(std::move(config)) {
+    config_.media = Media::cdrom;
+    config_.host_dir.clear();
+}
+
+// Each disc is mounted once: its tree read, its damage told.
+std::unique_ptr<DiscDrive> DiscDrive::mount(DriveConfig config, std::vector<std::string>& problems) {
+    std::unique_ptr<DiscDrive> drive(new DiscDrive(std::move(config)));
+    if (drive->load(problems)) {
+        if (drive->config_.label.empty()) drive->config_.label = drive->volume_id_;
+    } else {
+        drive->nodes_.clear();
+        drive->src_.reset();
+    }
+    return drive;
+}
+
+bool DiscDrive::load(std::vector<std::string>& problems) {
+    const std::string source = config_.disc;
     QuietLibrary quiet;
     auto say = [&](const std::string& what) {
         std::string text = source + ": " + what;
@@ -140,12 +165,11 @@ std::unique_ptr<CdDrive> CdDrive::mount(const std::string& source, std::vector<s
     struct stat st;
     if (::stat(source.c_str(), &st) != 0) {
         problems.push_back(source + ": no such image file or CD device");
-        return nullptr;
+        return false;
     }
-    std::unique_ptr<CdDrive> drive(new CdDrive);
-    drive->source_ = source;
-    drive->src_ = std::make_unique<Source>();
-    Source& src = *drive->src_;
+    source_ = source;
+    src_ = std::make_unique<Source>();
+    Source& src = *src_;
     const std::string ext = extension_of(source);
     uint64_t image_bytes = uint64_t(st.st_size);
     if (S_ISBLK(st.st_mode) || S_ISCHR(st.st_mode)) {
@@ -165,59 +189,59 @@ std::unique_ptr<CdDrive> CdDrive::mount(const std::string& source, std::vector<s
         }
         if (!src.cdio && !src.iso) {
             say("no disc in the drive, no CD drive, or no ISO 9660 file system on the disc");
-            return nullptr;
+            return false;
         }
     } else if (!S_ISREG(st.st_mode)) {
         problems.push_back(source + ": neither an image file nor a CD device");
-        return nullptr;
+        return false;
     } else if (ext == "cue" || ext == "toc" || ext == "nrg") {
         if (ext == "cue") {
             const std::string missing = cue_problem(source);
             if (!missing.empty()) {
                 problems.push_back(source + ": bad cue sheet: " + missing);
-                return nullptr;
+                return false;
             }
         }
         src.cdio = cdio_open(source.c_str(), DRIVER_UNKNOWN);
         if (!src.cdio) {
             say(ext == "cue" ? "bad cue sheet, or its track file is missing or of the wrong size"
                              : "not a disc image that libcdio reads");
-            return nullptr;
+            return false;
         }
     } else {
         // The volume descriptors take sectors 16 and 17 at least.
         if (uint64_t(st.st_size) < 18 * uint64_t(kSectorBytes)) {
             problems.push_back(source + ": not an ISO 9660 image: too short to hold its volume descriptors (" +
                                std::to_string(st.st_size) + " bytes)");
-            return nullptr;
+            return false;
         }
         src.iso = iso9660_open_ext(source.c_str(), ISO_EXTENSION_NONE);
         if (!src.iso) {
             say("not an ISO 9660 image: no volume descriptor at sector 16");
-            return nullptr;
+            return false;
         }
     }
 
     iso9660_pvd_t pvd;
     if (src.iso) {
-        drive->sectors_ = uint32_t(std::min<uint64_t>(image_bytes / kSectorBytes, UINT32_MAX));
+        sectors_ = uint32_t(std::min<uint64_t>(image_bytes / kSectorBytes, UINT32_MAX));
         if (!iso9660_ifs_read_pvd(src.iso, &pvd)) {
             say("not an ISO 9660 image: no primary volume descriptor");
-            return nullptr;
+            return false;
         }
     } else {
         if (!iso9660_fs_read_superblock(src.cdio, ISO_EXTENSION_NONE) || !iso9660_fs_read_pvd(src.cdio, &pvd)) {
             say("no ISO 9660 file system on the disc");
-            return nullptr;
+            return false;
         }
         const lsn_t end = cdio_get_disc_last_lsn(src.cdio);
-        drive->sectors_ = end > 0 ? uint32_t(end) : 0;
+        sectors_ = end > 0 ? uint32_t(end) : 0;
     }
     char* id = iso9660_get_volume_id(&pvd);
-    drive->volume_id_ = trimmed(id);
+    volume_id_ = trimmed(id);
     std::free(id);
-    drive->scan(pvd.root_directory_record, problems);
-    return drive;
+    scan(pvd.root_directory_record, problems);
+    return true;
 }
 
 // The whole tree, once, each directory read by its extent: a directory is
@@ -228,7 +252,7 @@ std::unique_ptr<CdDrive> CdDrive::mount(const std::string& source, std::vector<s
 // accessors); what is checked here is that each lies inside its sector.
 // (libiso9660's own walk by path, iso9660_*_readdir, takes any damaged
 // record of a directory on the way for a good one and crashes on it.)
-void CdDrive::scan(const iso9660_dir_t& root_record, std::vector<std::string>& problems) {
+void DiscDrive::scan(const iso9660_dir_t& root_record, std::vector<std::string>& problems) {
     const size_t problems_before = problems.size();
     size_t untold = 0;
     auto problem = [&](const std::string& path, const std::string& what) {
@@ -356,13 +380,13 @@ void CdDrive::scan(const iso9660_dir_t& root_record, std::vector<std::string>& p
     if (untold) problems.push_back(source_ + ": and " + std::to_string(untold) + " more problems");
 }
 
-bool CdDrive::read_sectors(uint32_t first, uint32_t count, uint8_t* out) {
+bool DiscDrive::read_sectors(uint32_t first, uint32_t count, uint8_t* out) {
     QuietLibrary quiet;
     if (src_->iso) return iso9660_iso_seek_read(src_->iso, out, lsn_t(first), long(count)) == long(count) * long(kSectorBytes);
     return cdio_read_data_sectors(src_->cdio, out, lsn_t(first), kSectorBytes, count) == DRIVER_OP_SUCCESS;
 }
 
-long CdDrive::read(int file, uint64_t offset, void* buf, long n) {
+long DiscDrive::read(int file, uint64_t offset, void* buf, long n) {
     const Node& f = nodes_[size_t(file)];
     if (n <= 0 || offset >= f.size) return 0;
     n = long(std::min<uint64_t>(uint64_t(n), f.size - offset));
@@ -390,6 +414,148 @@ long CdDrive::read(int file, uint64_t offset, void* buf, long n) {
         done += long(take);
     }
     return done;
+}
+
+namespace {
+// A file on a disc: no descriptor, read by its extent at its own position.
+class DiscFile final : public DriveFile {
+public:
+    DiscFile(DiscDrive& disc, int node) : disc_(disc), node_(node) {}
+
+    // Straight from the file's extent at the position.
+    long read(void* buf, long n, Fault& fault) override {
+        const long got = disc_.read(node_, uint64_t(pos_), buf, n);
+        if (got < 0) return failed(fault, DosError::other, EIO);
+        pos_ += got;
+        return got;
+    }
+    long write(const void*, long, bool, Fault& fault) override { return failed(fault, DosError::access_denied); }
+    long set_end(Fault& fault) override { return failed(fault, DosError::access_denied); }
+
+    // As on a host file: anywhere from the start on, past the end too (where
+    // nothing is read).
+    long seek(long offset, int whence, Fault& fault) override {
+        if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) return failed(fault, DosError::other, EINVAL);
+        const int64_t size = disc_.node(node_).size;
+        const int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? pos_ : size;
+        const int64_t pos = base + offset;
+        if (pos < 0) return failed(fault, DosError::other, EINVAL);
+        pos_ = pos;
+        return long(pos);
+    }
+
+private:
+    DiscDrive& disc_;
+    int node_;
+    int64_t pos_ = 0;
+};
+} // namespace
+
+int DiscDrive::lookup(const DosNames& names) const {
+    if (nodes_.empty()) return -1;
+    int node = kRoot;
+    for (const std::string& name : names) {
+        const Node& dir = nodes_[size_t(node)];
+        if (!dir.directory) return -1;
+        int match = -1;
+        for (int child : dir.children)
+            if (same_name_ignoring_case(nodes_[size_t(child)].name, name)) {
+                match = child;
+                break;
+            }
+        if (match < 0) return -1;
+        node = match;
+    }
+    return node;
+}
+
+// DOS has refused every change already (a CD-ROM drive); the root itself
+// is no file.
+std::unique_ptr<DriveFile> DiscDrive::open(const DosNames& names, int flags, bool handle_free, Fault& fault) {
+    int access = flags & open_flag::read_write;
+    if (access == 0) access = open_flag::read;
+    if ((access & open_flag::write) || (flags & (open_flag::create | open_flag::truncate))) {
+        failed(fault, DosError::access_denied);
+        return nullptr;
+    }
+    if (names.empty()) {
+        failed(fault, DosError::access_denied);
+        return nullptr;
+    }
+    const int dir = lookup(DosNames(names.begin(), names.end() - 1));
+    if (dir < 0 || !nodes_[size_t(dir)].directory) {
+        failed(fault, DosError::path_not_found);
+        return nullptr;
+    }
+    const int node = lookup(names);
+    if (node < 0) {
+        failed(fault, DosError::file_not_found);
+        return nullptr;
+    }
+    if (nodes_[size_t(node)].directory) {
+        failed(fault, DosError::access_denied);
+        return nullptr;
+    }
+    if (!handle_free) {
+        failed(fault, DosError::too_many_open);
+        return nullptr;
+    }
+    return std::make_unique<DiscFile>(*this, node);
+}
+
+bool DiscDrive::is_file(const DosNames& names) {
+    const int node = lookup(names);
+    return node >= 0 && !nodes_[size_t(node)].directory;
+}
+
+int DiscDrive::remove(const DosNames&, Fault& fault) { return failed(fault, DosError::access_denied); }
+int DiscDrive::rename(const DosNames&, const DosNames&, Fault& fault) { return failed(fault, DosError::access_denied); }
+
+std::string DiscDrive::host_path(const DosNames&, Fault& fault) {
+    failed(fault, DosError::path_not_found);
+    return {};
+}
+
+// A CD is full, whatever it holds.
+int DiscDrive::disk_free(DiskFree& out, Fault&) {
+    out.bytes_per_sector = kSectorBytes;
+    out.sectors_per_cluster = 1;
+    out.free_clusters = 0;
+    out.total_clusters = nodes_.empty() ? 0 : sectors_;
+    return 0;
+}
+
+// The entries in the order the disc lists them; data.dir is the
+// directory's node.
+int DiscDrive::find_first(const DosNames& dir_names, const std::string& pattern, FindData& data, Fault& fault) {
+    const int dir = lookup(dir_names);
+    if (dir < 0 || !nodes_[size_t(dir)].directory) return failed(fault, DosError::path_not_found);
+    data.dir = std::to_string(dir);
+    for (int child : nodes_[size_t(dir)].children)
+        if (dos_wildcard_match(pattern, nodes_[size_t(child)].name)) data.pending.push_back(nodes_[size_t(child)].name);
+    return 0;
+}
+
+// Everything on a disc is read-only.
+bool DiscDrive::next_entry(FindData& data) {
+    const int dir = std::atoi(data.dir.c_str());
+    if (dir < 0 || size_t(dir) >= nodes_.size()) return false;
+    while (!data.pending.empty()) {
+        const std::string name = data.pending.front();
+        data.pending.erase(data.pending.begin());
+        const Node* found = nullptr;
+        for (int child : nodes_[size_t(dir)].children)
+            if (nodes_[size_t(child)].name == name) found = &nodes_[size_t(child)];
+        if (!found) continue;
+        if (found->directory && !(data.want & attr::directory)) continue;
+        if (found->hidden && !(data.want & attr::hidden)) continue;
+        data.name = name;
+        data.attributes = uint8_t(attr::read_only | (found->directory ? attr::directory : attr::archive) |
+                                  (found->hidden ? attr::hidden : 0));
+        data.size = found->directory ? 0 : int64_t(found->size);
+        return true;
+    }
+    return false;
 }
 
 } // namespace pc

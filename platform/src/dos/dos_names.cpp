@@ -1,18 +1,15 @@
-// DOS paths onto host directories: drive letters, both separators, names
-// matched without regard to case, and nothing outside the drive's directory.
+// The DOS rules for paths and names, for every kind of drive: drive
+// letters, both separators, 8.3 names, names matched without regard to
+// case, device names.
+#include "dos_names.h"
+
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include <dirent.h>
-#include <sys/stat.h>
-
-#include "dos_private.h"
+#include "drive.h"
 #include "pc/dos.h"
-
-namespace fs = std::filesystem;
 
 namespace pc {
 
@@ -37,38 +34,6 @@ bool valid_dos_name(const std::string& name) {
     return true;
 }
 } // namespace
-
-std::vector<std::string> directory_entries(const std::string& host_dir) {
-    std::vector<std::string> names;
-    DIR* d = opendir(host_dir.c_str());
-    if (!d) return names;
-    while (dirent* e = readdir(d)) {
-        std::string name = e->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(d);
-    return names;
-}
-
-bool inside_drive(const std::string& host_root, const std::string& host_path) {
-    // A dangling link would look like a name not yet there, and creating
-    // it would write wherever it points.
-    struct stat link_info, target_info;
-    if (lstat(host_path.c_str(), &link_info) == 0 && S_ISLNK(link_info.st_mode) &&
-        stat(host_path.c_str(), &target_info) != 0)
-        return false;
-    std::error_code ec;
-    fs::path root = fs::weakly_canonical(host_root, ec);
-    if (ec) return false;
-    fs::path target = fs::weakly_canonical(host_path, ec);
-    if (ec) return false;
-    auto r = root.begin(), t = target.begin();
-    for (; r != root.end(); ++r, ++t) {
-        if (r->empty()) continue; // trailing separator of the root
-        if (t == target.end() || *r != *t) return false;
-    }
-    return true;
-}
 
 DosDevice dos_device(const std::string& dos_path) {
     size_t start = dos_path.find_last_of("\\/");
@@ -165,33 +130,9 @@ std::string Dos::resolve(const std::string& dos_path, char* drive_letter) {
     std::vector<std::string> names;
     if (!dos_names(dos_path, letter, names)) return {};
     if (drive_letter) *drive_letter = letter;
-    const auto drive = drives_.find(letter);
-    if (!drive->second.disc.empty()) {
-        fail(DosError::path_not_found);
-        return {};
-    }
-
-    const std::string root = drive->second.host_dir;
-    std::string host = root;
-    bool present = true; // the path so far exists on the host
-    for (std::string& name : names) {
-        if (present) {
-            std::vector<std::string> entries = directory_entries(host);
-            std::string match;
-            for (const std::string& e : entries)
-                if (same_name_ignoring_case(e, name) && (match.empty() || e < match)) match = e;
-            if (match.empty())
-                present = false;
-            else
-                name = match;
-        }
-        host += "/" + name;
-    }
-    // A symbolic link may point anywhere; only what stays inside counts.
-    if (!inside_drive(root, host)) {
-        fail(DosError::path_not_found);
-        return {};
-    }
+    Fault fault;
+    std::string host = drives_.at(letter)->host_path(names, fault);
+    if (host.empty()) fail(fault);
     return host;
 }
 
