@@ -224,8 +224,8 @@ struct TerminalFrontEnd::Impl {
     int cell_width = 8, cell_height = 16;     // pixels, for the images
     std::string typed_during_query;           // keys that came with the answers
     term::SymbolSet symbol_set = term::SymbolSet::blocks;
-    bool late_answers = false;                // answers after the wait still count ...
-    int64_t late_answers_until_ms = 0;        // ... until then
+    bool awaiting_answers = false;            // the device attributes are still to come
+    int64_t late_answers_until_ms = 0;        // answers after the wait count until then
     bool graphics_on = false;                 // a graphics page is on the terminal
     bool image_valid = false;                 // ... and it is the one remembered below
     uint64_t shown_generation = ~uint64_t(0);
@@ -383,7 +383,7 @@ struct TerminalFrontEnd::Impl {
             if (answers.answers().answered) {
                 answers.drop_held();
             } else {
-                late_answers = true;
+                awaiting_answers = true;
                 late_answers_until_ms = waits().now_ms() + options.late_answers_ms;
             }
         }
@@ -400,18 +400,12 @@ struct TerminalFrontEnd::Impl {
     }
 
     // Answers that come after the wait (a slow link) would be keys: ESC P,
-    // ALT-P, then the terminal's name. Until the device attributes are in,
-    // or for a while at most, they are read out of what is typed, and
-    // count as if they had come in time: a graphics page on the terminal
-    // goes again as they say, at the next present.
+    // ALT-P, then the terminal's name. Until the device attributes are in
+    // they are read out of what is typed; those that come within the late
+    // window count as if they had come in time: a graphics page on the
+    // terminal goes again as they say, at the next present.
     void take_late_answers(std::vector<term::Input>& batch) {
-        if (!late_answers) return;
-        if (waits().now_ms() > late_answers_until_ms) {
-            late_answers = false;
-            answers.drop_held();
-            return;
-        }
-        if (batch.empty()) return;
+        if (!awaiting_answers || batch.empty()) return;
         const term::TerminalAnswers before = answers.answers();
         // Curses hands the answers' bytes over as characters; keys it knew
         // come as key codes between them.
@@ -433,10 +427,10 @@ struct TerminalFrontEnd::Impl {
         take_run();
         batch = std::move(keys);
         if (answers.answers().answered) {
-            late_answers = false;
+            awaiting_answers = false;
             answers.drop_held();
         }
-        if (answers.answers() != before) answered_late();
+        if (answers.answers() != before && waits().now_ms() <= late_answers_until_ms) answered_late();
     }
 
     void answered_late() {

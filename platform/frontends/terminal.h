@@ -28,9 +28,10 @@ struct TerminalOptions {
     // How the graphics page is shown: "" asks the terminal what it can
     // show (at most query_wait_ms), or kitty | sixel | iterm | symbols |
     // none (no graphics: the program says it has none). Answers that come
-    // later, within late_answers_ms, are taken as if they had come in
-    // time: the next picture shows as they say (the one on the screen
-    // then too, at the next present). They are never keys.
+    // later, within late_answers_ms after the wait, are taken as if they
+    // had come in time: the next picture shows as they say (the one on
+    // the screen then too, at the next present). Answers are never keys,
+    // however late.
     std::string graphics;
     int query_wait_ms = 200;
     int late_answers_ms = 10000;

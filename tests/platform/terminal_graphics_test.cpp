@@ -597,13 +597,14 @@ TEST_F(TerminalGraphics, LateAnswersTurnTheSymbolPictureIntoAnImage) {
     }
 }
 
+// Too late: the symbols stay, and the answers are still no keys.
 TEST_F(TerminalGraphics, AnswersAfterTheLateWindowChangeNothing) {
     auto* front = make("", "");
     draw_page("PLOT");
     front->present(*m_);
     waits_.now += 10001;
-    term_->answer("\033_Gi=31;OK\033\\\033[?62;c");
-    front->read_keys();
+    term_->answer("\033_Gi=31;OK\033\\\033P>|kitty(0.26.5)\033\\x\033[?62;c");
+    EXPECT_EQ(front->read_keys(), std::vector<uint16_t>{0x2D78});
     EXPECT_EQ(front->graphics_kind(), GraphicsKind::symbols);
     const size_t mark = term_->received().size();
     front->present(*m_);
