@@ -399,11 +399,12 @@ struct TerminalFrontEnd::Impl {
         find_cell_size();
     }
 
-    // Answers that come after the wait (a slow link) would be keys: ESC P,
-    // ALT-P, then the terminal's name. Until the device attributes are in
-    // they are read out of what is typed; those that come within the late
-    // window count as if they had come in time: a graphics page on the
-    // terminal goes again as they say, at the next present.
+    // Answers that come after the wait (a slow link) would be keys: the
+    // ESC P of XTVERSION's ALT-P, its text letters. Until the device
+    // attributes are in they are read out of what is typed; those that
+    // come within the late window count as if they had come in time: a
+    // graphics page on the terminal goes again as they say, at the next
+    // present.
     void take_late_answers(std::vector<term::Input>& batch) {
         if (!awaiting_answers || batch.empty()) return;
         const term::TerminalAnswers before = answers.answers();
