@@ -112,7 +112,10 @@ const std::map<std::string, std::function<Seeds(const Demo&)>> kHarnessSeeds = {
      }},
     {"terminal_answers", [](const Demo&) {
          return Seeds{{"xterm-vt340", "\033P>|XTerm(379)\033\\\033[6;13;6t\033[4;325;480t\033[?63;1;2;4;6;9;15;22c"},
-                      {"kitty-typed", "q\033_Gi=31;OK\033\\\033P>|kitty(0.26.5)\033\\\033[A\033[6;20;10t\033[?62;c"}};
+                      {"kitty-typed", "q\033_Gi=31;OK\033\\\033P>|kitty(0.26.5)\033\\\033[A\033[6;20;10t\033[?62;c"},
+                      // The last byte reads it in pieces of three.
+                      {"kitty-in-pieces", "\033_Gi=31;OK\033\\\033P>|kitty(0.26.5)\033\\\033OBx\033[6;20;10t\033[?62;c" +
+                                              bytes({2})}};
      }},
     {"headless_keys", [](const Demo&) {
          return Seeds{{"alt-e", "\r\033e"}, {"sequences", "\033[A\033OP\033[15~\033[1;5C\033\033x\x03"},

@@ -178,14 +178,6 @@ int nearest_256(uint32_t rgb) {
     return distance2(rgb, grey_rgb) < distance2(rgb, cube_rgb) ? 232 + grey_step : cube;
 }
 
-constexpr int64_t kLateAnswersMs = 3000;
-
-int64_t monotonic_ms() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
 int luminance(uint32_t rgb) { return int(((rgb >> 16) & 0xFF) * 3 + ((rgb >> 8) & 0xFF) * 6 + (rgb & 0xFF)); }
 
 // What curs_set is given: 0 hidden, 1 an underline, 2 a block (a cursor
@@ -226,11 +218,14 @@ struct TerminalFrontEnd::Impl {
 
     // Graphics.
     term::GraphicsKind graphics_kind = term::GraphicsKind::none;
-    term::TerminalAnswers answers;
+    bool kind_given = false;                  // by the setting, not by the answers
+    term::TerminalEnvironment environment;
+    term::AnswerReader answers;
     int cell_width = 8, cell_height = 16;     // pixels, for the images
     std::string typed_during_query;           // keys that came with the answers
     term::SymbolSet symbol_set = term::SymbolSet::blocks;
-    int64_t late_answers_until_ms = 0;        // answers after the wait are no keys until then
+    bool awaiting_answers = false;            // the device attributes are still to come
+    int64_t late_answers_until_ms = 0;        // answers after the wait count until then
     bool graphics_on = false;                 // a graphics page is on the terminal
     bool image_valid = false;                 // ... and it is the one remembered below
     uint64_t shown_generation = ~uint64_t(0);
@@ -246,12 +241,12 @@ struct TerminalFrontEnd::Impl {
             ws.ws_col > 0 && ws.ws_row > 0) {
             cell_width = ws.ws_xpixel / ws.ws_col;
             cell_height = ws.ws_ypixel / ws.ws_row;
-        } else if (answers.cell_width > 0 && answers.cell_height > 0) {
-            cell_width = answers.cell_width;
-            cell_height = answers.cell_height;
-        } else if (answers.area_width > 0 && answers.area_height > 0 && LINES > 0 && COLS > 0) {
-            cell_width = answers.area_width / COLS;
-            cell_height = answers.area_height / LINES;
+        } else if (const term::TerminalAnswers& a = answers.answers(); a.cell_width > 0 && a.cell_height > 0) {
+            cell_width = a.cell_width;
+            cell_height = a.cell_height;
+        } else if (a.area_width > 0 && a.area_height > 0 && LINES > 0 && COLS > 0) {
+            cell_width = a.area_width / COLS;
+            cell_height = a.area_height / LINES;
         }
         cell_width = std::max(cell_width, 1);
         cell_height = std::max(cell_height, 1);
@@ -369,48 +364,89 @@ struct TerminalFrontEnd::Impl {
         write_out(bytes);
     }
 
+    term::Waits& waits() const { return options.waits ? *options.waits : term::real_waits(); }
+
     // How graphics are shown: the setting, or what the terminal answers.
     void find_graphics() {
-        term::TerminalEnvironment env = options.environment_given ? options.environment : term::environment_now();
-        if (!options.environment_given && !options.term_type.empty()) env.term = options.term_type;
+        environment = options.environment_given ? options.environment : term::environment_now();
+        if (!options.environment_given && !options.term_type.empty()) environment.term = options.term_type;
         term::GraphicsKind kind = term::GraphicsKind::symbols;
-        const bool decided = !options.graphics.empty() && term::parse_graphics_kind(options.graphics, &kind);
-        term::Questions questions = term::questions_for(env);
+        kind_given = !options.graphics.empty() && term::parse_graphics_kind(options.graphics, &kind);
+        if (kind_given) graphics_kind = kind;
+        term::Questions questions = term::questions_for(environment);
         // A kind given needs nothing but the cell size, which only sixels need.
-        if (decided) questions = kind == term::GraphicsKind::sixel ? term::Questions::all_but_kitty : term::Questions::none;
+        if (kind_given) questions = kind == term::GraphicsKind::sixel ? term::Questions::all_but_kitty : term::Questions::none;
         if (questions != term::Questions::none) {
             std::fflush(options.out);
-            answers = term::ask_terminal(fileno(options.in), fileno(options.out), questions, options.query_wait_ms,
-                                         &typed_during_query);
-            if (!answers.answered) late_answers_until_ms = monotonic_ms() + kLateAnswersMs;
+            term::ask_terminal(fileno(options.in), fileno(options.out), questions, options.query_wait_ms, answers,
+                               &typed_during_query, waits());
+            if (answers.answers().answered) {
+                answers.drop_held();
+            } else {
+                awaiting_answers = true;
+                late_answers_until_ms = waits().now_ms() + options.late_answers_ms;
+            }
         }
-        graphics_kind = decided ? kind : term::choose_graphics(answers, env);
-        symbol_set = term::draws_sextants(answers, env) ? term::SymbolSet::sextants : term::SymbolSet::blocks;
+        decide_graphics();
+    }
+
+    // The kind (unless the setting gave it), the symbols and the cell size
+    // from the answers so far.
+    void decide_graphics() {
+        if (!kind_given) graphics_kind = term::choose_graphics(answers.answers(), environment);
+        symbol_set = term::draws_sextants(answers.answers(), environment) ? term::SymbolSet::sextants
+                                                                          : term::SymbolSet::blocks;
         find_cell_size();
     }
 
-    // Answers that come after the wait (a slow connection) would be keys:
-    // ESC P, ALT-P, then the terminal's name. For a few seconds they are
-    // taken out of what is typed.
-    void drop_late_answers(std::vector<term::Input>& batch) {
-        if (late_answers_until_ms == 0 || batch.empty()) return;
-        if (monotonic_ms() > late_answers_until_ms) {
-            late_answers_until_ms = 0;
-            return;
-        }
-        std::string bytes;
+    // Answers that come after the wait (a slow link) would be keys: the
+    // ESC P of XTVERSION's ALT-P, its text letters. Until the device
+    // attributes are in they are read out of what is typed; those that
+    // come within the late window count as if they had come in time: a
+    // graphics page on the terminal goes again as they say, at the next
+    // present.
+    void take_late_answers(std::vector<term::Input>& batch) {
+        if (!awaiting_answers || batch.empty()) return;
+        const term::TerminalAnswers before = answers.answers();
+        // Curses hands the answers' bytes over as characters; keys it knew
+        // come as key codes between them.
+        std::vector<term::Input> keys;
+        std::string run;
+        auto take_run = [&] {
+            if (run.empty()) return;
+            for (char c : answers.take(run)) keys.push_back(term::chr(uint8_t(c)));
+            run.clear();
+        };
         for (const term::Input& in : batch) {
-            if (in.is_key_code || in.value < 0 || in.value > 0x7F) return;   // keys, not answers
-            bytes += char(in.value);
+            if (!in.is_key_code && in.value >= 0 && in.value <= 0x7F) {
+                run += char(in.value);
+            } else {
+                take_run();
+                keys.push_back(in);
+            }
         }
-        if (bytes.find('\033') == std::string::npos) return;
-        term::TerminalAnswers late;
-        std::string typed;
-        term::parse_answers(bytes, &late, &typed);
-        if (late.answered) late_answers_until_ms = 0;
-        if (typed.size() == bytes.size()) return;
-        batch.clear();
-        for (char c : typed) batch.push_back(term::chr(uint8_t(c)));
+        take_run();
+        batch = std::move(keys);
+        if (answers.answers().answered) {
+            awaiting_answers = false;
+            answers.drop_held();
+        }
+        if (answers.answers() != before && waits().now_ms() <= late_answers_until_ms) answered_late();
+    }
+
+    void answered_late() {
+        const term::GraphicsKind old_kind = graphics_kind;
+        const term::SymbolSet old_set = symbol_set;
+        const int old_width = cell_width, old_height = cell_height;
+        decide_graphics();
+        if (graphics_kind == old_kind && symbol_set == old_set && cell_width == old_width && cell_height == old_height)
+            return;
+        if (!graphics_on) return;
+        // The page on the terminal goes again, on a cleared screen.
+        if (old_kind == term::GraphicsKind::kitty) write_out(term::kitty_delete_all());
+        clearok(curscr, TRUE);
+        werase(stdscr);
+        image_valid = false;
     }
 
     // Back to text: no image stays behind the text screen.
@@ -626,7 +662,7 @@ struct TerminalFrontEnd::Impl {
     // Returns false when the terminal is gone.
     bool wait_for_input() {
         pollfd fds[2] = {{fileno(options.in), POLLIN, 0}, {g_wake_pipe[0], POLLIN, 0}};
-        int n = poll(fds, signals_installed && g_wake_pipe[0] >= 0 ? 2 : 1, -1);
+        int n = waits().poll(fds, signals_installed && g_wake_pipe[0] >= 0 ? 2 : 1, -1);
         if (n < 0) return errno == EINTR;
         if (signals_installed && (fds[1].revents & POLLIN)) {
             char buf[64];
@@ -868,7 +904,7 @@ std::vector<uint16_t> TerminalFrontEnd::read_keys() {
             batch.push_back(term::chr(int(ch)));
         }
     }
-    s.drop_late_answers(batch);
+    s.take_late_answers(batch);
     std::vector<uint16_t> words = term::decode_batch(batch);
     early.insert(early.end(), words.begin(), words.end());
     return early;
@@ -912,7 +948,7 @@ void TerminalFrontEnd::bell() {
 int TerminalFrontEnd::asked_rows() const { return impl_->asked_rows; }
 bool TerminalFrontEnd::has_graphics() const { return impl_->graphics_kind != term::GraphicsKind::none; }
 term::GraphicsKind TerminalFrontEnd::graphics_kind() const { return impl_->graphics_kind; }
-const term::TerminalAnswers& TerminalFrontEnd::terminal_answers() const { return impl_->answers; }
+const term::TerminalAnswers& TerminalFrontEnd::terminal_answers() const { return impl_->answers.answers(); }
 int TerminalFrontEnd::cell_width() const { return impl_->cell_width; }
 int TerminalFrontEnd::cell_height() const { return impl_->cell_height; }
 bool TerminalFrontEnd::showing_graphics() const { return impl_->graphics_on; }

@@ -27,9 +27,16 @@ struct TerminalOptions {
     int grow_wait_ms = 250;       // how long the answer (SIGWINCH) is waited for, once a size
     // How the graphics page is shown: "" asks the terminal what it can
     // show (at most query_wait_ms), or kitty | sixel | iterm | symbols |
-    // none (no graphics: the program says it has none).
+    // none (no graphics: the program says it has none). Answers that come
+    // later, within late_answers_ms after the wait, are taken as if they
+    // had come in time: the next picture shows as they say (the one on
+    // the screen then too, at the next present). Answers are never keys,
+    // however late.
     std::string graphics;
     int query_wait_ms = 200;
+    int late_answers_ms = 10000;
+    // The clock and the waits for input; unset: the real ones.
+    term::Waits* waits = nullptr;
     // What the choice depends on besides the answers; unset: this
     // process's environment, with term_type for $TERM when given.
     bool environment_given = false;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace pc::term {
@@ -21,11 +22,18 @@ constexpr const char* kCellSizeQuery = "\033[16t";
 constexpr const char* kAreaSizeQuery = "\033[14t";
 constexpr const char* kAttributesQuery = "\033[c";
 
-int64_t now_ms() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
+// A piece of an answer longer than this is none: it is dropped.
+constexpr size_t kMaxHeld = 1024;
+
+class RealWaits : public Waits {
+public:
+    int64_t now_ms() override {
+        timespec ts{};
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+    }
+    int poll(pollfd* fds, nfds_t count, int timeout_ms) override { return ::poll(fds, count, timeout_ms); }
+};
 
 std::vector<int> numbers(std::string_view params) {
     std::vector<int> out;
@@ -55,7 +63,29 @@ size_t string_end(std::string_view s, size_t from) {
     return std::string_view::npos;
 }
 
+// Whether an unfinished sequence at the end of a read is the start of an
+// answer: ESC _ (the kitty answer), ESC P > (XTVERSION's), ESC [ with
+// parameters only (the sizes, the attributes). A lone ESC is the Esc key
+// and ESC P is ALT-P: those are keys.
+bool answer_start(std::string_view tail) {
+    if (tail.size() < 2 || tail[0] != '\033') return false;
+    switch (tail[1]) {
+    case '_': return true;
+    case 'P': return tail.size() >= 3 && tail[2] == '>';
+    case '[':
+        for (char c : tail.substr(2))
+            if (uint8_t(c) < 0x30 || uint8_t(c) > 0x3F) return false;
+        return true;
+    default: return false;
+    }
+}
+
 } // namespace
+
+Waits& real_waits() {
+    static RealWaits waits;
+    return waits;
+}
 
 const char* graphics_kind_name(GraphicsKind kind) {
     switch (kind) {
@@ -113,7 +143,15 @@ std::string query_bytes(Questions questions) {
     return q;
 }
 
-bool parse_answers(std::string_view s, TerminalAnswers* a, std::string* typed) {
+bool parse_answers(std::string_view s, TerminalAnswers* a, std::string* typed, std::string* rest) {
+    // An unfinished sequence at the end: held for its rest, or typed.
+    auto cut_short = [&](size_t from) {
+        const std::string_view tail = s.substr(from);
+        if (rest && answer_start(tail))
+            rest->assign(tail);
+        else if (typed)
+            typed->append(tail);
+    };
     size_t i = 0;
     while (i < s.size()) {
         if (s[i] != '\033' || i + 1 >= s.size()) {
@@ -125,7 +163,7 @@ bool parse_answers(std::string_view s, TerminalAnswers* a, std::string* typed) {
         if (kind == '_' || kind == 'P') {
             const size_t end = string_end(s, i + 2);
             if (end == std::string_view::npos) {
-                if (typed) typed->append(s.substr(i));
+                cut_short(i);
                 break;
             }
             std::string_view body = s.substr(i + 2, end - (i + 2));
@@ -144,7 +182,7 @@ bool parse_answers(std::string_view s, TerminalAnswers* a, std::string* typed) {
             size_t j = i + 2;
             while (j < s.size() && uint8_t(s[j]) >= 0x20 && uint8_t(s[j]) <= 0x3F) ++j;
             if (j >= s.size()) {
-                if (typed) typed->append(s.substr(i));
+                cut_short(i);
                 break;
             }
             const char final = s[j];
@@ -177,34 +215,40 @@ bool parse_answers(std::string_view s, TerminalAnswers* a, std::string* typed) {
     return a->answered;
 }
 
-TerminalAnswers ask_terminal(int in_fd, int out_fd, Questions questions, int wait_ms, std::string* typed) {
-    TerminalAnswers answers;
+std::string AnswerReader::take(std::string_view bytes) {
+    std::string all = std::move(held_);
+    held_.clear();
+    all.append(bytes);
+    std::string typed;
+    parse_answers(all, &answers_, &typed, &held_);
+    if (held_.size() > kMaxHeld) held_.clear();
+    return typed;
+}
+
+void ask_terminal(int in_fd, int out_fd, Questions questions, int wait_ms, AnswerReader& reader, std::string* typed,
+                  Waits& waits) {
     const std::string q = query_bytes(questions);
-    if (q.empty()) return answers;
+    if (q.empty()) return;
     for (size_t done = 0; done < q.size();) {
         ssize_t n = write(out_fd, q.data() + done, q.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return answers;
+        if (n <= 0) return;
         done += size_t(n);
     }
-    std::string got;
-    const int64_t deadline = now_ms() + wait_ms;
-    for (;;) {
-        TerminalAnswers trial;
-        if (parse_answers(got, &trial, nullptr)) break;
-        const int64_t left = deadline - now_ms();
+    const int64_t deadline = waits.now_ms() + wait_ms;
+    while (!reader.answers().answered) {
+        const int64_t left = deadline - waits.now_ms();
         pollfd fd{in_fd, POLLIN, 0};
-        int r = poll(&fd, 1, int(left > 0 ? left : 0));
+        int r = waits.poll(&fd, 1, int(left > 0 ? left : 0));
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0 || !(fd.revents & POLLIN)) break;
         char buf[512];
         ssize_t n = read(in_fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
-        got.append(buf, size_t(n));
+        const std::string keys = reader.take(std::string_view(buf, size_t(n)));
+        if (typed) *typed += keys;
     }
-    parse_answers(got, &answers, typed);
-    return answers;
 }
 
 GraphicsKind choose_graphics(const TerminalAnswers& a, const TerminalEnvironment& env) {

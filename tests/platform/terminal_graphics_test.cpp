@@ -2,6 +2,7 @@
 // it, where the image goes, the image and symbol bytes for a small page,
 // and the front end showing, keeping and clearing a graphics page.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -125,13 +126,28 @@ struct FakeTerminal {
     }
 };
 
+// Virtual time: a wait that nothing ends takes no time.
+struct VirtualWaits : pc::term::Waits {
+    int64_t now = 0;
+    int64_t now_ms() override { return now; }
+    int poll(pollfd* fds, nfds_t count, int timeout_ms) override {
+        const int r = ::poll(fds, count, 0);
+        if (r == 0 && timeout_ms > 0) now += timeout_ms;
+        return r;
+    }
+};
+
 TEST(TerminalQuery, AskedOnAPipeAnsweredOrNot) {
+    VirtualWaits waits;
     {
         FakeTerminal t;
         t.answer("x\033[6;16;8t\033[?62;4c");
         std::string typed;
-        const auto a = pc::term::ask_terminal(t.keys[0], fileno(t.screen), pc::term::Questions::all, 5000, &typed);
+        pc::term::AnswerReader reader;
+        pc::term::ask_terminal(t.keys[0], fileno(t.screen), pc::term::Questions::all, 200, reader, &typed, waits);
+        const auto& a = reader.answers();
         EXPECT_TRUE(a.answered);   // at once: the attributes end the wait, not the time-out
+        EXPECT_EQ(waits.now, 0);
         EXPECT_TRUE(a.sixel);
         EXPECT_EQ(a.cell_height, 16);
         EXPECT_EQ(typed, "x");
@@ -140,17 +156,68 @@ TEST(TerminalQuery, AskedOnAPipeAnsweredOrNot) {
     {
         FakeTerminal t;   // a terminal that says nothing: the time-out, then symbols
         std::string typed;
-        const auto a = pc::term::ask_terminal(t.keys[0], fileno(t.screen), pc::term::Questions::all, 5, &typed);
-        EXPECT_FALSE(a.answered);
-        EXPECT_EQ(pc::term::choose_graphics(a, env_of("xterm")), GraphicsKind::symbols);
+        pc::term::AnswerReader reader;
+        pc::term::ask_terminal(t.keys[0], fileno(t.screen), pc::term::Questions::all, 200, reader, &typed, waits);
+        EXPECT_FALSE(reader.answers().answered);
+        EXPECT_EQ(pc::term::choose_graphics(reader.answers(), env_of("xterm")), GraphicsKind::symbols);
+    }
+    {
+        FakeTerminal t;   // one cut short by the time-out: the piece is held for its rest, not typed
+        t.answer("\033_Gi=31;OK\033\\a\033P>|kit");
+        std::string typed;
+        pc::term::AnswerReader reader;
+        pc::term::ask_terminal(t.keys[0], fileno(t.screen), pc::term::Questions::all, 200, reader, &typed, waits);
+        EXPECT_TRUE(reader.answers().kitty);
+        EXPECT_TRUE(reader.holding());
+        EXPECT_EQ(typed, "a");
+        EXPECT_EQ(reader.take("ty(0.26.5)\033\\\033[?62;c"), "");
+        EXPECT_EQ(reader.answers().version, "kitty(0.26.5)");
+        EXPECT_TRUE(reader.answers().answered);
     }
     {
         FakeTerminal t;   // one gone away (end of file) ends the wait too
         close(t.keys[1]);
         t.keys[1] = -1;
-        const auto a = pc::term::ask_terminal(t.keys[0], fileno(t.screen), pc::term::Questions::all, 5000, nullptr);
-        EXPECT_FALSE(a.answered);
+        pc::term::AnswerReader reader;
+        pc::term::ask_terminal(t.keys[0], fileno(t.screen), pc::term::Questions::all, 200, reader, nullptr, waits);
+        EXPECT_FALSE(reader.answers().answered);
     }
+}
+
+// Answers in two reads, cut anywhere, with keys typed among them: the
+// same answers, and the keys in their order, whatever the cut. A cut just
+// after the ESC that starts an answer, or after its ESC P, is not among
+// them: those are the Esc key and ALT-P when nothing follows at once.
+TEST(TerminalQuery, AnswersCutAnywhereAreHeldUntilTheirRest) {
+    const std::string kitty = "\033_Gi=31;OK\033\\", version = "\033P>|kitty(0.26.5)\033\\",
+                      cell = "\033[6;20;10t", attributes = "\033[?62;c";
+    const std::string bytes = "q" + kitty + "\033[A" + version + cell + "w" + attributes;
+    pc::term::TerminalAnswers whole;
+    std::string whole_typed;
+    ASSERT_TRUE(pc::term::parse_answers(bytes, &whole, &whole_typed));
+    ASSERT_EQ(whole_typed, "q\033[Aw");
+    std::vector<size_t> answer_starts;
+    for (const std::string* a : {&kitty, &version, &cell, &attributes}) answer_starts.push_back(bytes.find(*a));
+    for (size_t cut = 0; cut <= bytes.size(); ++cut) {
+        const bool after_introducer = std::any_of(answer_starts.begin(), answer_starts.end(), [&](size_t at) {
+            return cut == at + 1 || (bytes[at + 1] == 'P' && cut == at + 2);
+        });
+        if (after_introducer) continue;
+        pc::term::AnswerReader reader;
+        std::string typed = reader.take(bytes.substr(0, cut));
+        typed += reader.take(bytes.substr(cut));
+        EXPECT_EQ(typed, whole_typed) << cut;
+        EXPECT_EQ(reader.answers(), whole) << cut;
+        EXPECT_FALSE(reader.holding()) << cut;
+    }
+    // The Esc key and ALT-P at the end of a read are keys, not held.
+    pc::term::AnswerReader reader;
+    EXPECT_EQ(reader.take("\033"), "\033");
+    EXPECT_EQ(reader.take("x\033P"), "x\033P");
+    EXPECT_FALSE(reader.holding());
+    // A piece that never ends grows no further than an answer could.
+    EXPECT_EQ(reader.take("\033_G" + std::string(5000, 'a')), "");
+    EXPECT_FALSE(reader.holding());
 }
 
 TEST(ImagePlace, LargestFourByThreeBoxCentred) {
@@ -328,7 +395,7 @@ TEST_F(SmallPage, SymbolsWithTheTextsAtTheirCells) {
 class TerminalGraphics : public ::testing::Test {
 protected:
     pc::TerminalFrontEnd* make(const std::string& graphics, const std::string& answers,
-                                               int wait_ms = 5000) {
+                                               int wait_ms = 200) {
         term_ = std::make_unique<FakeTerminal>();
         term_->answer(answers);
         in_ = fdopen(dup(term_->keys[0]), "r");
@@ -341,6 +408,7 @@ protected:
         options.handle_signals = false;
         options.graphics = graphics;
         options.query_wait_ms = wait_ms;
+        options.waits = &waits_;
         options.environment_given = true;
         options.environment = env_of("xterm-256color");
         front_ = std::make_unique<pc::TerminalFrontEnd>(options);
@@ -352,6 +420,7 @@ protected:
         m_.reset();
         front_.reset();
         if (in_) std::fclose(in_);
+        in_ = nullptr;
     }
     void draw_page(const char* word) {
         pc::Graphics& g = m_->graphics;
@@ -363,6 +432,7 @@ protected:
         g.set_colour(14);
         g.out_text_xy(80, 3, word);
     }
+    VirtualWaits waits_;
     std::unique_ptr<FakeTerminal> term_;
     std::FILE* in_ = nullptr;
     std::unique_ptr<pc::TerminalFrontEnd> front_;
@@ -451,7 +521,7 @@ TEST_F(TerminalGraphics, ItermImageKeepsOffTheLastRowAtTheDefaultCellSize) {
 }
 
 TEST_F(TerminalGraphics, SymbolsWhereTheTerminalSaysNothing) {
-    auto* front = make("", "", 5);
+    auto* front = make("", "");
     EXPECT_EQ(front->graphics_kind(), GraphicsKind::symbols);
     EXPECT_TRUE(front->has_graphics());
     draw_page("READABLE");
@@ -470,6 +540,75 @@ TEST_F(TerminalGraphics, AnswersAfterTheWaitAreNoKeys) {
     EXPECT_EQ(front->read_keys(), std::vector<uint16_t>{});
     term_->answer("x\033P");   // a key, then ALT-P typed: both kept
     EXPECT_EQ(front->read_keys(), (std::vector<uint16_t>{0x2D78, 0x1900}));
+}
+
+// The answers of a terminal behind a slow link come while the program
+// runs, in pieces, among keys: the symbol picture on the terminal is
+// replaced by the image at the next present, and the pictures after it
+// are images too, as if the answers had come in time.
+TEST_F(TerminalGraphics, LateAnswersTurnTheSymbolPictureIntoAnImage) {
+    struct Case {
+        const char* name;
+        const char* graphics;
+        std::string first, second;   // the answers, in two reads
+        GraphicsKind kind;
+        int cell_w, cell_h;
+        const char* image;           // how the image starts
+    } cases[] = {
+        {"kitty", "", "\033_Gi=31;OK\033\\\033P>|kitty(0.2", "6.5)\033\\\033[6;20;10t\033[?62;c", GraphicsKind::kitty,
+         10, 20, "\033_Ga=T,f=100"},
+        {"xterm -ti vt340", "", "\033P>|XTerm(379)\033\\\033[6;13;6t\033[4;32", "5;480t\033[?63;1;2;4;6;9;15;22c",
+         GraphicsKind::sixel, 6, 13, "\033[1;6H\033P"},
+        // Sixels asked for: only the cell size was awaited.
+        {"sixel given", "sixel", "\033[6;1", "5;7t\033[?62;c", GraphicsKind::sixel, 7, 15, "\033P"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* front = make(c.graphics, "");
+        draw_page("PLOT");
+        front->present(*m_);
+        // Symbols, or with sixels asked for an image at the cell size of
+        // a terminal that said none.
+        EXPECT_EQ(term_->received().find(c.image) != std::string::npos, *c.graphics != 0);
+        // A while later, the answers, and a Down key typed between their pieces.
+        waits_.now += 600;
+        term_->answer(c.first);
+        EXPECT_EQ(front->read_keys(), std::vector<uint16_t>{});
+        term_->answer("\033OB" + c.second);
+        EXPECT_EQ(front->read_keys(), std::vector<uint16_t>{pc::key::kDown});
+        EXPECT_EQ(front->graphics_kind(), c.kind);
+        EXPECT_EQ(front->cell_width(), c.cell_w);
+        EXPECT_EQ(front->cell_height(), c.cell_h);
+        // The page on the terminal goes again, as an image on a cleared
+        // screen (at the new cell size).
+        size_t mark = term_->received().size();
+        front->present(*m_);
+        std::string sent = term_->received().substr(mark);
+        const size_t clear = sent.find("\033[H\033[2J"), image = sent.find(c.image);
+        EXPECT_NE(clear, std::string::npos);
+        EXPECT_NE(image, std::string::npos);
+        EXPECT_LT(clear, image);
+        // And the next page too.
+        draw_page("NEXT");
+        mark = term_->received().size();
+        front->present(*m_);
+        EXPECT_NE(term_->received().find(c.image, mark), std::string::npos);
+        TearDown();
+    }
+}
+
+// Too late: the symbols stay, and the answers are still no keys.
+TEST_F(TerminalGraphics, AnswersAfterTheLateWindowChangeNothing) {
+    auto* front = make("", "");
+    draw_page("PLOT");
+    front->present(*m_);
+    waits_.now += 10001;
+    term_->answer("\033_Gi=31;OK\033\\\033P>|kitty(0.26.5)\033\\x\033[?62;c");
+    EXPECT_EQ(front->read_keys(), std::vector<uint16_t>{0x2D78});
+    EXPECT_EQ(front->graphics_kind(), GraphicsKind::symbols);
+    const size_t mark = term_->received().size();
+    front->present(*m_);
+    EXPECT_EQ(term_->received().find("\033_Ga=T", mark), std::string::npos);
 }
 
 TEST_F(TerminalGraphics, NoneMeansNoAdapterAndTheNotice) {
