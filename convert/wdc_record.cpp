@@ -25,7 +25,8 @@ void put_printf(char* at, int width, const char* fmt, long value) {
 
 // The digits of a value with its sign in front: a blank or "-" when
 // `blank_for_plus`, else only the "-" of a negative value. Returns the length.
-int signed_text(int32_t value, bool blank_for_plus, char text[12]) {
+template <bool blank_for_plus>
+int signed_text(int32_t value, char text[12]) {
     int n = 0;
     uint32_t magnitude = value < 0 ? 0u - uint32_t(value) : uint32_t(value);
     char digits[10];
@@ -35,7 +36,7 @@ int signed_text(int32_t value, bool blank_for_plus, char text[12]) {
         magnitude /= 10;
     } while (magnitude != 0);
     if (value < 0) text[n++] = '-';
-    else if (blank_for_plus) text[n++] = ' ';
+    else if constexpr (blank_for_plus) text[n++] = ' ';
     while (nd > 0) text[n++] = digits[--nd];
     return n;
 }
@@ -51,7 +52,7 @@ void put_right(char* at, const char* text, int n) {
 // sign before the digits; a longer text is cut, as it always was.
 void put_value_1993(char* at, int32_t value) {
     char text[12];
-    put_right(at, text, signed_text(value, true, text));
+    put_right(at, text, signed_text<true>(value, text));
 }
 
 // The current layout: six columns holding the value with its minus sign,
@@ -63,7 +64,7 @@ void put_value_current(char* at, int32_t v, char letter) {
         std::memcpy(at, "999999", 6);
         return;
     }
-    put_right(at, text, signed_text(value, false, text));
+    put_right(at, text, signed_text<false>(value, text));
 }
 
 } // namespace
@@ -78,10 +79,9 @@ int32_t convert_value(int32_t v, char letter) {
     // The rule is built for positive tenths (add 5 or 4 by the parity of
     // v / 10, then truncate: halves to even); a negative value is rounded
     // by its magnitude in the same way, so -12.6 nT is -13, not -12.
-    const int64_t magnitude = v < 0 ? -int64_t(v) : int64_t(v);
-    const int64_t q = magnitude / 10;
-    const int64_t rounded = (magnitude + (q % 2 != 0 ? 5 : 4)) / 10;
-    return int32_t(v < 0 ? -rounded : rounded);
+    const uint32_t magnitude = v < 0 ? 0u - uint32_t(v) : uint32_t(v);   // up to 2^31, room for + 5
+    const uint32_t rounded = (magnitude + ((magnitude / 10) % 2 != 0 ? 5 : 4)) / 10;
+    return v < 0 ? -int32_t(rounded) : int32_t(rounded);
 }
 
 void build_header(const DayRecord& day, int yy, int mm, int dd, char header[kHeaderColumns]) {
