@@ -1,7 +1,8 @@
 // varno's reading of a volume: a January file of BOU (whole records or not,
 // any bytes) and its year's K-index file, through check, info and each
 // export format to standard output. Export lines of IAGA-2002 are always 70
-// characters, and the exit statuses are the documented ones.
+// characters, WDC records whole, DKA day lines 69 characters, and the exit
+// statuses are the documented ones.
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,7 +43,7 @@ int run(const std::vector<std::string>& args, std::string* out = nullptr) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
     const size_t day_bytes = in.ConsumeIntegralInRange<size_t>(0, 2 * 23552);
-    const int what = in.ConsumeIntegralInRange<int>(0, 5);
+    const int what = in.ConsumeIntegralInRange<int>(0, 7);
     const std::string days = in.ConsumeBytesAsString(day_bytes);
     const std::string kindex = in.ConsumeRemainingBytesAsString();
     const fs::path volume = volume_dir();
@@ -54,12 +55,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (checked < 0 || checked > 2) __builtin_trap();
     if (run({"varno", "info", v, "--json"}) != 0) __builtin_trap();
 
-    static const char* const kFormats[] = {"iaga2002", "iaga2002", "iaga2002", "csv", "csv", "wdc"};
-    static const char* const kIntervals[] = {"minute", "hour", "day", "minute", "day", "minute"};
+    static const char* const kFormats[] = {"iaga2002", "iaga2002", "iaga2002", "csv",
+                                           "csv",      "wdc",      "wdc-current", "dka"};
+    static const char* const kIntervals[] = {"minute", "hour", "day", "minute", "day", "minute", "minute", "minute"};
+    std::vector<std::string> args = {"varno",    "export",         v,      "--obs",           "BOU",
+                                     "--from",   "1989-01-01",     "--to", "1989-01-03",      "--format",
+                                     kFormats[what], "--interval", kIntervals[what], "--out", "-"};
+    if (what == 4) args.push_back("--kindex");
     std::string out;
-    const int exported = run({"varno", "export", v, "--obs", "BOU", "--from", "1989-01-01", "--to", "1989-01-03",
-                              "--format", kFormats[what], "--interval", kIntervals[what], "--out", "-"},
-                             &out);
+    const int exported = run(args, &out);
     if (exported < 0 || exported > 1) __builtin_trap();
     if (what <= 2) {
         std::istringstream lines(out);
@@ -67,5 +71,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (line.size() != 70) __builtin_trap();
     }
     if (what == 5 && out.size() % 38400 != 0) __builtin_trap();
+    if (what == 6) {
+        if (out.size() % (96 * 402) != 0) __builtin_trap();
+        for (size_t at = 400; at < out.size(); at += 402)
+            if (out[at] != '\r' || out[at + 1] != '\n') __builtin_trap();
+    }
+    // DKA: the eight heading lines, then day lines of 69 characters, every
+    // line ended by CR LF.
+    if (what == 7 && !out.empty()) {
+        int line = 0;
+        size_t at = 0;
+        for (size_t end; (end = out.find("\r\n", at)) != std::string::npos; at = end + 2, ++line)
+            if (line >= 8 && end - at != 69) __builtin_trap();
+        if (at != out.size() || line < 9) __builtin_trap();
+    }
     return 0;
 }

@@ -101,26 +101,34 @@ int run(const std::vector<std::string>& args, Io& io) {
     check->footer("\nExit status: 0 clean, 1 problems found, 2 usage or read error.\n"
                   "\nExamples:\n  varno check /data/varno\n  varno check /data/varno > problems.txt || echo damaged");
 
-    CLI::App* exp = app.add_subcommand("export", "Days of the volume as IAGA-2002, CSV or WDC files");
+    CLI::App* exp = app.add_subcommand("export", "Days of the volume as IAGA-2002, CSV, WDC or DKA files");
     exp->add_option("VOLUME", o.volume, kVolumeHelp)->required();
     exp->add_option("--obs", o.obs, "observatory codes, e.g. BOU or BOU,FRD")->required()->delimiter(',');
     exp->add_option("--from", o.from, "first day, YYYY-MM-DD")->required();
     exp->add_option("--to", o.to, "last day, YYYY-MM-DD (default: the first)");
-    exp->add_option("--format", o.format, "iaga2002 (default), csv or wdc")
-        ->check(CLI::IsMember({"iaga2002", "csv", "wdc"}));
+    exp->add_option("--format", o.format, "iaga2002 (default), csv, wdc, wdc-current or dka")
+        ->check(CLI::IsMember({"iaga2002", "csv", "wdc", "wdc-current", "dka"}));
     exp->add_option("--interval", o.interval, "minute (default), hour or day (iaga2002 and csv)")
         ->check(CLI::IsMember({"minute", "hour", "day"}));
+    exp->add_flag("--kindex", o.kindex, "with csv: the days' K-indices and Ak in a table of their own too");
     exp->add_option("--out", o.out, "directory for the files (made when missing; default .), or - for standard output");
     exp->add_flag("--force", o.force, "replace files that exist");
     exp->footer("\nFiles, one set per observatory:\n"
                 "  iaga2002  minute: one file a day, bou19890313dmin.min; hour: bou198903dhor.hor and\n"
                 "            day: bou198903dday.day, one file a month (hourly means stamped hh:30, daily means 12:00)\n"
-                "  csv       bou19890301-19890331min.csv (hor, day) and the K-indices in bou19890301-19890331k.csv\n"
-                "  wdc       bou19890301-19890331.wdc, the records of TELLUX's output mode 6\n"
+                "  csv       bou19890301-19890331min.csv (hor, day); with --kindex the K-indices and Ak\n"
+                "            in bou19890301-19890331k.csv too\n"
+                "  wdc       bou19890301-19890331.wdc, the records of TELLUX's output mode 6 (the WDC exchange\n"
+                "            layout of 1993: 400 characters a record, no line ends, 99999 missing)\n"
+                "  wdc-current  the same file in the WDC layout the data centres use today (century digit,\n"
+                "            D for definitive, CR LF after each record, 999999 missing), as today's readers take it\n"
+                "  dka       BOU89K.DKA, the network's K-index file: one a year, a line a day\n"
                 "Days the volume lacks are named on standard error and skipped.\n"
                 "\nExamples:\n"
                 "  varno export /data/varno --obs BOU --from 1989-03-01 --to 1989-03-31 --format iaga2002 --out storm\n"
                 "  varno export /data/varno --obs BOU,FRD --from 1988-01-01 --to 1989-12-31 --format csv --interval hour\n"
+                "  varno export /data/varno --obs HON --from 1989-03-01 --to 1989-03-31 --format wdc-current\n"
+                "  varno export /data/varno --obs BOU --from 1989-01-01 --to 1989-12-31 --format dka\n"
                 "  varno export /data/varno --obs BOU --from 1989-03-13 --out - | head -40");
 
     CLI::App* plot = app.add_subcommand("plot", "The plot page TELLUX draws for a day (one-minute values) or a month "
@@ -128,7 +136,7 @@ int run(const std::vector<std::string>& args, Io& io) {
     plot->add_option("VOLUME", o.volume, kVolumeHelp)->required();
     plot->add_option("--obs", o.obs, "observatory code, e.g. BOU")->required()->expected(1);
     plot->add_option("--day", o.day, "the day of a one-minute plot, YYYY-MM-DD");
-    plot->add_flag("--hourly", o.hourly, "the mean hourly plot of a month (with --month)");
+    plot->add_flag("--hourly", o.hourly, "the mean hourly plot of a month (--month implies it)");
     plot->add_option("--month", o.month, "the month of a mean hourly plot, YYYY-MM");
     plot->add_option("--component", o.component, "H, D, Z, F (or X, Y) for one expanded trace, or all (default)");
     plot->add_flag("--kindex", o.kindex, "with one --component of a day: the K-index panel under it");
@@ -137,7 +145,7 @@ int run(const std::vector<std::string>& args, Io& io) {
     plot->footer("\nExamples:\n"
                  "  varno plot /data/varno --obs BOU --day 1989-03-13 -o storm.png\n"
                  "  varno plot /data/varno --obs BOU --day 1989-03-13 --component H --kindex -o storm-h.png\n"
-                 "  varno plot /data/varno --obs BOU --hourly --month 1989-03 -o march.pcx");
+                 "  varno plot /data/varno --obs BOU --month 1989-03 -o march.pcx");
 
     std::vector<const char*> argv;
     for (const auto& a : args) argv.push_back(a.c_str());
@@ -186,12 +194,25 @@ int run(const std::vector<std::string>& args, Io& io) {
         }
         r.from = *from;
         r.to = *to;
-        r.format = o.format == "csv" ? Format::csv : o.format == "wdc" ? Format::wdc : Format::iaga2002;
+        r.format = o.format == "csv"           ? Format::csv
+                   : o.format == "wdc"         ? Format::wdc
+                   : o.format == "wdc-current" ? Format::wdc_current
+                   : o.format == "dka"         ? Format::dka
+                                               : Format::iaga2002;
         r.interval = o.interval == "hour" ? Interval::hour : o.interval == "day" ? Interval::day : Interval::minute;
-        if (r.format == Format::wdc && o.interval != "minute") {
+        if ((r.format == Format::wdc || r.format == Format::wdc_current) && o.interval != "minute") {
             warn(io, "--interval " + o.interval + ": WDC records hold one-minute values (leave --interval out)");
             return 2;
         }
+        if (r.format == Format::dka && o.interval != "minute") {
+            warn(io, "--interval " + o.interval + ": a DKA file holds the 3-hour K-indices (leave --interval out)");
+            return 2;
+        }
+        if (o.kindex && r.format != Format::csv) {
+            warn(io, "--kindex adds the K-index table to a CSV export (--format csv); --format dka writes K-indices alone");
+            return 2;
+        }
+        r.kindex = o.kindex;
         r.out = o.out;
         r.force = o.force;
         auto volume = open_or_tell(o.volume, io);
@@ -206,8 +227,14 @@ int run(const std::vector<std::string>& args, Io& io) {
             return 2;
         }
         r.obs = codes.front();
+        if (!o.day.empty() && !o.month.empty()) {
+            warn(io, "give --day for a day's plot or --month for a month's, not both");
+            return 2;
+        }
+        // A month can only be a mean hourly plot.
+        if (!o.month.empty()) o.hourly = true;
         if (o.hourly) {
-            if (o.month.empty() || !o.day.empty()) {
+            if (o.month.empty()) {
                 warn(io, o.day.empty() ? "--hourly needs --month YYYY-MM" : "--hourly plots a month: give --month, not --day");
                 return 2;
             }
@@ -220,8 +247,7 @@ int run(const std::vector<std::string>& args, Io& io) {
             r.day = *month;
         } else {
             if (o.day.empty()) {
-                warn(io, o.month.empty() ? "plot needs --day YYYY-MM-DD (or --hourly --month YYYY-MM)"
-                                         : "--month plots mean hourly values: give --hourly too");
+                warn(io, "plot needs --day YYYY-MM-DD (or --month YYYY-MM)");
                 return 2;
             }
             const auto day = parse_date(o.day);

@@ -74,7 +74,7 @@ void append_csv_rows(const DayRecord& r, const Date& d, Interval interval, std::
     }
 }
 
-std::string kindex_csv_header() { return "date,k00,k03,k06,k09,k12,k15,k18,k21,ak\n"; }
+std::string kindex_csv_header() { return "time,k00,k03,k06,k09,k12,k15,k18,k21,ak\n"; }
 
 void append_kindex_csv_row(const DayRecord& r, const Date& d, std::string& out) {
     out += iso_date(d);

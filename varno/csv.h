@@ -21,7 +21,8 @@ std::string csv_header(const tellux::DayRecord& first);
 // hourly means at the middle of the hour, daily means at noon.
 void append_csv_rows(const tellux::DayRecord& r, const Date& d, Interval interval, std::string& out);
 
-// "date,k00,k03,...,k21,ak": kHH is the K-index of the three hours from HH:00.
+// "time,k00,k03,...,k21,ak", one row a day under its ISO 8601 date; kHH is
+// the K-index of the three hours from HH:00.
 std::string kindex_csv_header();
 void append_kindex_csv_row(const tellux::DayRecord& r, const Date& d, std::string& out);
 

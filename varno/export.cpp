@@ -7,6 +7,7 @@
 
 #include "convert/wdc_record.h"
 #include "varno/csv.h"
+#include "varno/dka.h"
 #include "varno/month_file.h"
 #include "varno/output.h"
 
@@ -65,10 +66,14 @@ std::vector<std::string> planned_names(const ExportRequest& r) {
     std::vector<std::string> names;
     for (const auto& obs : r.observatories) {
         switch (r.format) {
-        case Format::wdc: names.push_back(wdc_file_name(obs, r.from, r.to)); break;
+        case Format::wdc:
+        case Format::wdc_current: names.push_back(wdc_file_name(obs, r.from, r.to)); break;
         case Format::csv:
             names.push_back(csv_file_name(obs, r.from, r.to, r.interval));
-            names.push_back(kindex_csv_file_name(obs, r.from, r.to));
+            if (r.kindex) names.push_back(kindex_csv_file_name(obs, r.from, r.to));
+            break;
+        case Format::dka:
+            for (int year = r.from.year; year <= r.to.year; ++year) names.push_back(dka_file_name(obs, year));
             break;
         case Format::iaga2002:
             for (Date d = r.from; d <= r.to; d = next_day(d)) {
@@ -167,12 +172,15 @@ int run_export(Volume& volume, const ExportRequest& request, Io& io) {
             }
             case Format::csv:
                 if (!values.open) {
-                    values.open = kindex.open = true;
+                    values.open = true;
                     values.name = csv_file_name(obs, request.from, request.to, request.interval);
                     values.orientation = orientation_of(*r);
                     values.bytes = csv_header(*r);
-                    kindex.name = kindex_csv_file_name(obs, request.from, request.to);
-                    kindex.bytes = kindex_csv_header();
+                    if (request.kindex) {
+                        kindex.open = true;
+                        kindex.name = kindex_csv_file_name(obs, request.from, request.to);
+                        kindex.bytes = kindex_csv_header();
+                    }
                 }
                 if (orientation_of(*r) != values.orientation) {
                     skipped.add(d, fmt::format("its elements are {}, the columns of {} {}", orientation_of(*r),
@@ -180,18 +188,34 @@ int run_export(Volume& volume, const ExportRequest& request, Io& io) {
                     continue;
                 }
                 append_csv_rows(*r, d, request.interval, values.bytes);
-                append_kindex_csv_row(*r, d, kindex.bytes);
+                if (kindex.open) append_kindex_csv_row(*r, d, kindex.bytes);
                 break;
-            case Format::wdc: {
+            case Format::wdc:
+            case Format::wdc_current: {
                 if (!values.open) {
                     values.open = true;
                     values.name = wdc_file_name(obs, request.from, request.to);
                 }
-                char header[tellux::wdc::kHeaderColumns];
-                tellux::wdc::build_header(*r, d.year % 100, d.month, d.day, header);
+                namespace wdc = tellux::wdc;
+                const wdc::Layout layout =
+                    request.format == Format::wdc ? wdc::Layout::exchange_1993 : wdc::Layout::current;
+                char header[wdc::kHeaderColumns];
+                wdc::build_header(*r, d.year % 100, d.month, d.day, header);
+                if (layout == wdc::Layout::current) wdc::set_current_columns(header, d.year);
                 const size_t at = values.bytes.size();
-                values.bytes.resize(at + tellux::wdc::kDayBytes);
-                tellux::wdc::format_day(*r, header, values.bytes.data() + at);
+                values.bytes.resize(at + size_t(wdc::day_bytes(layout)));
+                wdc::format_day(*r, header, values.bytes.data() + at, layout);
+                break;
+            }
+            case Format::dka: {
+                const std::string name = dka_file_name(obs, d.year);
+                if (values.open && values.name != name) put(values);
+                if (!values.open) {
+                    values.open = true;
+                    values.name = name;
+                    values.bytes = dka_header(*r, obs, d.year);
+                }
+                append_dka_line(*r, d, values.bytes);
                 break;
             }
             }

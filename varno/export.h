@@ -10,7 +10,10 @@
 
 namespace varno {
 
-enum class Format { iaga2002, csv, wdc };
+// wdc: the records of TELLUX's output mode 6 (the 1993 exchange layout);
+// wdc_current: the layout the data centres use today; dka: the network's
+// K-index file.
+enum class Format { iaga2002, csv, wdc, wdc_current, dka };
 
 struct ExportRequest {
     std::vector<std::string> observatories;   // upper-case codes
@@ -19,9 +22,11 @@ struct ExportRequest {
     Interval interval = Interval::minute;
     std::string out = ".";                    // a directory, or "-" for standard output
     bool force = false;
+    bool kindex = false;                      // csv: the K-indices table too
 };
 
-// "bou19890301-19890331.wdc": the WDC records of one observatory's range.
+// "bou19890301-19890331.wdc": the WDC records of one observatory's range,
+// in either layout.
 std::string wdc_file_name(const std::string& obs, const Date& from, const Date& to);
 
 // 0 written (days the volume lacks are named on standard error and

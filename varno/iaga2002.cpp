@@ -102,6 +102,8 @@ std::string iaga_header(const DayRecord& first, const std::string& obs, Interval
     h += header_record("Data Type", kIagaDataType);
     if (first.w[word::d_conversion] != 0 && letters == "HDZF")
         h += comment_record(fmt::format("D-conversion factor  {}", first.w[word::d_conversion]));
+    // The K scale of the observatory: readers computing K take it from here.
+    if (const int k9 = tellux::k9_limit_nt(obs); k9 > 0) h += comment_record(fmt::format("K9-limit             {}", k9));
     const std::string instrument = tellux::word_code(first.w[word::instrument]);
     if (!instrument.empty()) h += comment_record("Instrumentation      " + instrument);
     h += comment_record("Values as issued on the VARNO data volume (1985-1989),");

@@ -10,6 +10,7 @@
 
 #include "core/exit_codes.h"
 #include "data/volume_files.h"
+#include "make_volume/record_format.h"
 #include "reports/text_modules.h"
 #include "volume_fixture.h"
 
@@ -325,13 +326,15 @@ TEST(KindexFile, DayLinesAreFoundBehindTheHeadings) {
         EXPECT_EQ(line.size(), 78u) << lines.size();
         lines.push_back(line);
     }
-    ASSERT_EQ(lines.size(), 3u + 366u);
+    // The heading of the network's DKA files: its lines hold no day number.
+    const size_t heading = volgen::kKindexHeadingLines;
+    ASSERT_EQ(lines.size(), heading + 366u);
     for (int d : {1, 2, 3, 60, 366}) {
         const int i = tellux::find_kindex_line(lines, d);
-        EXPECT_EQ(i, d + 2);
+        EXPECT_EQ(i, d + int(heading) - 1);
         EXPECT_EQ(tellux::kindex_day_number(lines[size_t(i)].c_str()), d);
     }
-    EXPECT_EQ(lines[3].substr(3, 9), "01-JAN-88");
+    EXPECT_EQ(lines[heading].substr(3, 9), "01-JAN-88");
 }
 
 TEST(KindexFile, GarbageLinesAreSkippedOrNotFound) {

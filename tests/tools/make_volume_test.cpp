@@ -14,6 +14,7 @@
 #include "make_volume/record_format.h"
 #include "make_volume/stations.h"
 #include "make_volume/volume_writer.h"
+#include "dka_file.h"
 
 namespace {
 
@@ -143,7 +144,7 @@ TEST(MakeVolume, FilesOfAYearAndTheStationsHistory) {
     EXPECT_NE(word_at(apr, 17, 5872), kMissingWord);                 // 18 April: installed
     EXPECT_EQ(word_at(apr, 17, 1), 1986108);
     const auto k = lines_of(slurp(root / "MAG1986/BSL/BSL86K.dka"));
-    EXPECT_NE(k[3 + 106].find("99.9"), std::string::npos);            // 17 April
+    EXPECT_NE(k[kKindexHeadingLines + 106].find("99.9"), std::string::npos);   // 17 April
 }
 
 TEST(MakeVolume, SameSeedSameBytesWhateverElseIsAskedFor) {
@@ -168,7 +169,7 @@ TEST(MakeVolume, RecordsAreConsistentWithinThemselvesAndWithTheKindexFile) {
         SCOPED_TRACE(obs);
         const std::string bytes = slurp(dir.path() / ("MAG1989/" + obs + "/" + obs + "89MAR.bin"));
         const auto klines = lines_of(slurp(dir.path() / ("MAG1989/" + obs + "/" + obs + "89K.dka")));
-        ASSERT_EQ(klines.size(), 3u + 365u);
+        ASSERT_EQ(klines.size(), size_t(kKindexHeadingLines) + 365u);
         const bool xyzf = obs == "HON";
         const int32_t orient = word_at(bytes, 0, 5);
         EXPECT_EQ(std::memcmp(&orient, xyzf ? "XYZF" : "HDZF", 4), 0);
@@ -200,7 +201,7 @@ TEST(MakeVolume, RecordsAreConsistentWithinThemselvesAndWithTheKindexFile) {
                 }
             }
             // The day's K-index line carries the record's K, Sk and Ak.
-            const std::string& line = klines[3 + 59 + day];
+            const std::string& line = klines[kKindexHeadingLines + 59 + day];
             ASSERT_EQ(line.size(), 78u);
             EXPECT_EQ(std::stoi(line.substr(14, 3)), 60 + int(day));
             int32_t k[8];
@@ -209,6 +210,35 @@ TEST(MakeVolume, RecordsAreConsistentWithinThemselvesAndWithTheKindexFile) {
             EXPECT_EQ(word_at(bytes, day, 5884), ak_value(k));
         }
         EXPECT_GT(f_checked, 28 * 1200);
+    }
+}
+
+// The heading is the observatory network's, read by a parser of the DKA
+// layout; the day lines below it are the ones the K-index page shows.
+TEST(MakeVolume, KindexFileHasTheNetworksHeading) {
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(write_volume({dir.path().string(), {1989}, {"BOU", "SIT"}, {3}, 1}, &error)) << error;
+    for (const auto& [obs, k9] : {std::pair<std::string, int>{"BOU", 500}, {"SIT", 1000}}) {
+        SCOPED_TRACE(obs);
+        const std::string text = slurp(dir.path() / ("MAG1989/" + obs + "/" + obs + "89K.dka"));
+        const dkatest::DkaFile f = dkatest::parse_dka(text);
+        EXPECT_TRUE(f.faults.empty()) << f.faults.front();
+        EXPECT_EQ(f.station, obs);
+        const Station& st = *find_station(obs);
+        EXPECT_DOUBLE_EQ(f.latitude, 90 - st.colatitude_deg);
+        EXPECT_DOUBLE_EQ(f.longitude, st.longitude_deg);
+        EXPECT_NEAR(f.geomagnetic_latitude, st.geomag_lat_deg, 1.0);
+        EXPECT_EQ(f.year, 1989);
+        EXPECT_EQ(f.k9, k9);
+        EXPECT_EQ(f.heading_lines, kKindexHeadingLines);
+        EXPECT_EQ(f.columns.back(), "AK");
+        ASSERT_EQ(f.days.size(), 365u);
+        for (const auto& line : lines_of(text)) ASSERT_EQ(line.size(), 78u) << line;
+        const std::string mar = slurp(dir.path() / ("MAG1989/" + obs + "/" + obs + "89MAR.bin"));
+        int32_t k[8];
+        for (int p = 0; p < 8; ++p) k[p] = word_at(mar, 12, 5876 + p);   // 13 March, day 72
+        EXPECT_EQ(f.days[71].text, kindex_line(1989, 72, k));
     }
 }
 

@@ -2,6 +2,7 @@
 // its file and day, and a clean volume gives nothing.
 #include <functional>
 
+#include "make_volume/record_format.h"
 #include "varno_fixture.h"
 
 namespace {
@@ -38,11 +39,14 @@ TEST(VarnoCheck, CleanVolumeHasNoProblems) {
 struct Damage {
     const char* name;
     std::function<void(const VolumeCopy&)> damage;
-    const char* expected_line;   // the start of a line of the report
+    std::string expected_line;   // the start of a line of the report
 };
 
 TEST(VarnoCheck, FindsEachKindOfDamage) {
-    // The K-index file has three heading lines: day d is line d + 2.
+    // Behind the K-index file's heading, day d is line index d + kH - 1
+    // (line number d + kH).
+    constexpr int kH = volgen::kKindexHeadingLines;
+    auto line_no = [](int day) { return "line " + std::to_string(day + kH) + ": "; };
     const std::vector<Damage> cases = {
         {"a file cut inside a record",
          [](const VolumeCopy& v) { v.write(kMar, v.read(kMar).substr(0, 31 * 23552 - 100)); },
@@ -70,26 +74,26 @@ TEST(VarnoCheck, FindsEachKindOfDamage) {
         {"a K-value that is none", [](const VolumeCopy& v) { v.set_word(kMar, 6, 5876 + 2, 95); },
          "MAG1989/BOU/BOU89MAR.bin day 6: K-value of 06-09 is 95 (tenths): no K-index"},
         {"a K-index line missing",
-         [](const VolumeCopy& v) { replace_kindex_line(v, 72 + 2, std::string(78, ' ')); },
+         [](const VolumeCopy& v) { replace_kindex_line(v, 72 + kH - 1, std::string(78, ' ')); },
          "MAG1989/BOU/BOU89K.dka day 72: no K-index line for the day"},
         {"a K-index item malformed",
          [](const VolumeCopy& v) {
-             std::string line = kindex_line(v, 40 + 2);
+             std::string line = kindex_line(v, 40 + kH - 1);
              const size_t k = line.find('.', 20);   // the first K after the date and day
              line[k - 1] = 'x';
-             replace_kindex_line(v, 40 + 2, line);
+             replace_kindex_line(v, 40 + kH - 1, line);
          },
-         "MAG1989/BOU/BOU89K.dka day 40: line 43: K-index 1 \""},
+         "MAG1989/BOU/BOU89K.dka day 40: " + line_no(40) + "K-index 1 \""},
         {"a K-index line cut short",
-         [](const VolumeCopy& v) { replace_kindex_line(v, 41 + 2, kindex_line(v, 41 + 2).substr(0, 70)); },
-         "MAG1989/BOU/BOU89K.dka day 41: line 44: 70 characters, not 78"},
+         [](const VolumeCopy& v) { replace_kindex_line(v, 41 + kH - 1, kindex_line(v, 41 + kH - 1).substr(0, 70)); },
+         "MAG1989/BOU/BOU89K.dka day 41: " + line_no(41) + "70 characters, not 78"},
         {"a K-index line of the wrong date",
          [](const VolumeCopy& v) {
-             std::string line = kindex_line(v, 42 + 2);
+             std::string line = kindex_line(v, 42 + kH - 1);
              line.replace(line.find("-FEB-"), 5, "-MAR-");
-             replace_kindex_line(v, 42 + 2, line);
+             replace_kindex_line(v, 42 + kH - 1, line);
          },
-         "MAG1989/BOU/BOU89K.dka day 42: line 45: date \"11-MAR-89\" is not 11-FEB-89"},
+         "MAG1989/BOU/BOU89K.dka day 42: " + line_no(42) + "date \"11-MAR-89\" is not 11-FEB-89"},
         {"the K-index file missing", [](const VolumeCopy& v) { fs::remove(v.file(kK)); },
          "MAG1989/BOU/BOU89K.dka: the K-index file is not on the volume"},
     };

@@ -1,13 +1,16 @@
 // varno export: IAGA-2002 read back by a small parser of its own gives every
 // value of the records; CSV likewise; the WDC file is mode 6's, byte for
-// byte; days the volume lacks are named and skipped; files are never
-// replaced without --force.
+// byte, the current WDC layout and DKA read back by parsers of their own;
+// days the volume lacks are named and skipped; files are never replaced
+// without --force.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "convert/wdc.h"
 #include "data/readers.h"
 #include "tellux_test.h"
+#include "dka_file.h"
 #include "varno_fixture.h"
 
 namespace {
@@ -101,6 +104,8 @@ TEST(VarnoExport, IagaMinuteFilesGiveEveryValueOfTheRecords) {
         EXPECT_DOUBLE_EQ(std::stod(f.header.at("Geodetic Longitude")), w[3] / 1000.0);
         EXPECT_EQ(f.header.at("Elevation"), std::to_string(w[4]));
         EXPECT_EQ(f.header.size(), 12u);
+        // The K scale of the observatory, for readers that compute K.
+        EXPECT_NE(std::find(f.comments.begin(), f.comments.end(), "K9-limit             500"), f.comments.end());
         EXPECT_EQ(f.columns, (std::vector<std::string>{"BOUH", "BOUD", "BOUZ", "BOUF"}));
         ASSERT_EQ(f.rows.size(), 1440u);
         for (int m = 0; m < 1440; ++m) {
@@ -163,6 +168,7 @@ TEST(VarnoExport, XyzfRecordsNameTheirElements) {
     const IagaFile f = parse_iaga(slurp(out.path() / "hon19890313dmin.min"));
     EXPECT_EQ(f.header.at("Reported"), "XYZF");
     EXPECT_EQ(f.columns, (std::vector<std::string>{"HONX", "HONY", "HONZ", "HONF"}));
+    EXPECT_NE(std::find(f.comments.begin(), f.comments.end(), "K9-limit             300"), f.comments.end());
 }
 
 TEST(VarnoExport, CsvRowsAndKIndices) {
@@ -171,7 +177,7 @@ TEST(VarnoExport, CsvRowsAndKIndices) {
     v.set_word(kMar, 2, 5876 + 7, 999);                // a missing K
     TempDir out;
     const Result r = run_varno({"export", v.str(), "--obs", "BOU", "--from", "1989-03-01", "--to", "1989-03-02",
-                                "--format", "csv", "--out", out.str()});
+                                "--format", "csv", "--kindex", "--out", out.str()});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<int32_t> words = v.words(kMar);
     const auto lines = lines_of(slurp(out.path() / "bou19890301-19890302min.csv"));
@@ -194,7 +200,7 @@ TEST(VarnoExport, CsvRowsAndKIndices) {
     EXPECT_NE(lines[1 + 5].find(",,"), std::string::npos) << "the missing Z minute is an empty field";
     const auto k = lines_of(slurp(out.path() / "bou19890301-19890302k.csv"));
     ASSERT_EQ(k.size(), 3u);
-    EXPECT_EQ(k[0], "date,k00,k03,k06,k09,k12,k15,k18,k21,ak");
+    EXPECT_EQ(k[0], "time,k00,k03,k06,k09,k12,k15,k18,k21,ak");
     std::string expected = "1989-03-02";
     for (int p = 0; p < 8; ++p) {
         const int32_t kv = words[5888 + 5876 + size_t(p)];
@@ -240,6 +246,172 @@ TEST(VarnoExport, WdcIsTheFileOfOutputModeSix) {
               std::string::npos)
         << r.err;
     EXPECT_TRUE(slurp(out.path() / "bou19890130-19890202.wdc") == mode6);
+}
+
+// WDC one-minute records as the data centres describe them, read without
+// varno's code: the 400 columns (co-latitude, longitude, date, element,
+// hour, code, arbitrary column, century digit, P or D, blanks, 60 values
+// and the hourly mean), in the current layout each followed by CR LF.
+struct WdcRecord {
+    int colatitude = 0, longitude = 0, year = 0, month = 0, day = 0, hour = 0;
+    char element = 0, data_type = 0;
+    std::string code;
+    int32_t value[61] = {};   // 60 minutes, then the hourly mean
+    bool missing[61] = {};
+};
+
+std::vector<WdcRecord> parse_wdc(const std::string& text, bool current, std::vector<std::string>& faults) {
+    const size_t size = current ? 402 : 400;
+    std::vector<WdcRecord> out;
+    if (text.size() % size != 0) faults.push_back("not a whole number of records");
+    for (size_t at = 0; at + size <= text.size(); at += size) {
+        const std::string rec = text.substr(at, size);
+        auto num = [&](int column, int width) { return std::stoi(rec.substr(size_t(column - 1), size_t(width))); };
+        WdcRecord r;
+        r.colatitude = num(1, 6);
+        r.longitude = num(7, 6);
+        r.month = num(15, 2);
+        r.day = num(17, 2);
+        r.element = rec[18];
+        r.hour = num(20, 2);
+        r.code = rec.substr(21, 3);
+        if (current) {
+            const char century = rec[25];
+            if (century < '0' || century > '9') faults.push_back("no century digit");
+            r.year = (century == '0' ? 2000 : 1000 + 100 * (century - '0')) + num(13, 2);
+            r.data_type = rec[26];
+            if (rec.substr(27, 7) != std::string(7, ' ')) faults.push_back("columns 28-34 not blank");
+            if (rec.substr(400, 2) != "\r\n") faults.push_back("no CR LF after the record");
+        } else {
+            r.year = 1900 + num(13, 2);
+            if (rec.substr(25, 9) != std::string(9, ' ')) faults.push_back("columns 26-34 not blank");
+        }
+        for (int i = 0; i < 61; ++i) {
+            const std::string field = rec.substr(size_t(34 + 6 * i), 6);
+            if (field.find_first_not_of(" -0123456789") != std::string::npos) faults.push_back("not a number: " + field);
+            r.value[i] = std::stoi(field);
+            r.missing[i] = r.value[i] == (current ? 999999 : 99999);
+        }
+        out.push_back(r);
+    }
+    return out;
+}
+
+// Tenths of nT as whole nT, halves to the even neighbour.
+int32_t whole_nt(int32_t tenths) { return int32_t(std::nearbyint(tenths / 10.0)); }
+
+// The X, Y, Z, F observatory of the volume: its records go out under the
+// letters F, X, Y, Z with X and Y in nT like Z and F, west (negative) Y
+// values rounded as east ones; in the current layout and in mode 6's.
+TEST(VarnoExport, WdcOfAnXyzfObservatoryNamesItsElements) {
+    VolumeCopy v({1989}, {"HON"}, {3});
+    const std::string file = "MAG1989/HON/HON89MAR.bin";
+    // Y minutes 0-3 of 13 March: west of north, and a missing X minute.
+    const int y = 16 + 1440, x = 16;
+    const std::pair<int, int32_t> set[] = {{y + 0, -124}, {y + 1, -125}, {y + 2, -126}, {y + 3, -5}, {x + 4, 999999}};
+    for (const auto& [w, value] : set) v.set_word(file, 13, w, value);
+    const std::vector<int32_t> words = v.words(file);
+    for (const bool current : {true, false}) {
+        SCOPED_TRACE(current ? "current layout" : "mode 6 layout");
+        TempDir out;
+        const Result r = run_varno({"export", v.str(), "--obs", "HON", "--from", "1989-03-13", "--to", "1989-03-14",
+                                    "--format", current ? "wdc-current" : "wdc", "--out", out.str()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> faults;
+        const auto recs = parse_wdc(slurp(out.path() / "hon19890313-19890314.wdc"), current, faults);
+        EXPECT_TRUE(faults.empty()) << faults.front();
+        ASSERT_EQ(recs.size(), 2u * 96);
+        const char letters[] = "FXYZ";
+        const int element_of[] = {3, 0, 1, 2};   // F is element 4, X 1, Y 2, Z 3
+        for (size_t i = 0; i < recs.size(); ++i) {
+            const WdcRecord& rec = recs[i];
+            const int day = 13 + int(i / 96), position = int(i % 96) / 24, hour = int(i % 24);
+            const int32_t* w = &words[size_t(day - 1) * 5888];
+            ASSERT_EQ(rec.element, letters[position]) << i;
+            ASSERT_EQ(rec.hour, hour) << i;
+            ASSERT_EQ(rec.code, "HON");
+            ASSERT_EQ(rec.year * 10000 + rec.month * 100 + rec.day, 19890300 + day);
+            ASSERT_EQ(rec.colatitude, w[2]);
+            ASSERT_EQ(rec.longitude, w[3]);
+            if (current) {
+                ASSERT_EQ(rec.data_type, 'D');
+            }
+            for (int m = 0; m <= 60; ++m) {
+                const int32_t word = m < 60 ? w[16 + element_of[position] * 1440 + hour * 60 + m]
+                                            : w[5776 + element_of[position] * 24 + hour];
+                if (word >= 999999) {
+                    ASSERT_TRUE(rec.missing[m]) << i << " " << m;
+                } else {
+                    ASSERT_EQ(rec.value[m], whole_nt(word)) << i << " " << m;
+                }
+            }
+        }
+        const WdcRecord& y00 = recs[2 * 24];   // Y, hour 00 of the 13th
+        EXPECT_EQ(std::vector<int32_t>(y00.value, y00.value + 4), (std::vector<int32_t>{-12, -12, -13, 0}));
+        EXPECT_TRUE(recs[24].missing[4]) << "the missing X minute";
+    }
+}
+
+// The K-indices of a month in the network's DKA file, read back by a
+// parser of that layout.
+TEST(VarnoExport, DkaHoldsTheDaysKIndices) {
+    VolumeCopy v;
+    v.set_word(kMar, 5, 5876 + 3, 999);   // a missing K on the 5th
+    v.set_word(kMar, 6, 5876 + 0, 35);    // K 3.5 on the 6th
+    TempDir out;
+    const Result r = run_varno({"export", v.str(), "--obs", "BOU", "--from", "1989-03-01", "--to", "1989-03-31",
+                                "--format", "dka", "--out", out.str()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string text = slurp(out.path() / "BOU89K.DKA");
+    const dkatest::DkaFile f = dkatest::parse_dka(text);
+    EXPECT_TRUE(f.faults.empty()) << f.faults.front();
+    const std::vector<int32_t> words = v.words(kMar);
+    EXPECT_EQ(f.station, "BOU");
+    EXPECT_DOUBLE_EQ(f.latitude, 90 - words[2] / 1000.0);
+    EXPECT_DOUBLE_EQ(f.longitude, words[3] / 1000.0);
+    EXPECT_NEAR(f.geomagnetic_latitude, 48.6, 0.3);
+    EXPECT_NEAR(f.geomagnetic_longitude, 319.5, 0.5);
+    EXPECT_EQ(f.year, 1989);
+    EXPECT_EQ(f.k9, 500);
+    EXPECT_EQ(f.columns.back(), "SK");
+    ASSERT_EQ(f.days.size(), 31u);
+    for (int day = 1; day <= 31; ++day) {
+        SCOPED_TRACE(day);
+        const auto& d = f.days[size_t(day - 1)];
+        char date[16];
+        std::snprintf(date, sizeof date, "%02d-MAR-89", day);
+        EXPECT_EQ(d.date, date);
+        EXPECT_EQ(d.doy, 59 + day);
+        EXPECT_EQ(d.text.size(), 69u);
+        ASSERT_EQ(d.items.size(), 9u);
+        int sum = 0;
+        for (int p = 0; p < 8; ++p) {
+            const int32_t k = words[size_t(day - 1) * 5888 + 5876 + size_t(p)];
+            const int want = k > 90 ? -1 : int(std::lround(k / 10.0));
+            EXPECT_EQ(std::stoi(d.items[size_t(p)]), want) << p;
+            sum = want < 0 || sum < 0 ? -1 : sum + want;
+        }
+        EXPECT_EQ(std::stoi(d.items[8]), sum);
+    }
+    EXPECT_EQ(f.days[4].items[3], "-1");
+    EXPECT_EQ(f.days[4].items[8], "-1");
+    EXPECT_EQ(f.days[5].items[0], "4");
+}
+
+// CSV of minutes, then of hours, into one directory: the K-index table is
+// written only when asked for, so the second run finds nothing of its own
+// in the way.
+TEST(VarnoExport, CsvOfMinutesAndOfHoursShareADirectory) {
+    VolumeCopy v;
+    TempDir out;
+    for (const char* interval : {"minute", "hour"}) {
+        const Result r = run_varno({"export", v.str(), "--obs", "BOU", "--from", "1989-03-01", "--to", "1989-03-02",
+                                    "--format", "csv", "--interval", interval, "--out", out.str()});
+        EXPECT_EQ(r.status, 0) << interval << ": " << r.err;
+    }
+    EXPECT_TRUE(fs::exists(out.path() / "bou19890301-19890302min.csv"));
+    EXPECT_TRUE(fs::exists(out.path() / "bou19890301-19890302hor.csv"));
+    EXPECT_FALSE(fs::exists(out.path() / "bou19890301-19890302k.csv"));
 }
 
 TEST(VarnoExport, DaysTheVolumeLacksAreNamedAndSkipped) {
@@ -302,6 +474,10 @@ TEST(VarnoExport, UsageErrorsNameTheArgument) {
         {{"--obs", "BOU", "--from", "1989-03-02", "--to", "1989-03-01"}, "--to 1989-03-01 is before --from 1989-03-02"},
         {{"--obs", "BOU", "--from", "1989-03-01", "--format", "cdf"}, "--format"},
         {{"--obs", "BOU", "--from", "1989-03-01", "--format", "wdc", "--interval", "hour"}, "WDC records hold one-minute values"},
+        {{"--obs", "BOU", "--from", "1989-03-01", "--format", "wdc-current", "--interval", "day"},
+         "WDC records hold one-minute values"},
+        {{"--obs", "BOU", "--from", "1989-03-01", "--format", "dka", "--interval", "hour"}, "3-hour K-indices"},
+        {{"--obs", "BOU", "--from", "1989-03-01", "--format", "iaga2002", "--kindex"}, "--kindex adds the K-index table"},
         {{"--from", "1989-03-01"}, "--obs is required"},
     };
     for (const auto& [extra, message] : cases) {
@@ -350,13 +526,26 @@ TEST(VarnoExport, RangesRunAcrossYears) {
     EXPECT_EQ(dec.back().substr(0, 27), "1988-12-31 23:30:00.000 366");
     EXPECT_EQ(jan[jan.size() - 24].substr(0, 27), "1989-01-01 00:30:00.000 001");
     const Result csv = run_varno({"export", v.str(), "--obs", "BOU", "--from", "1988-12-31", "--to", "1989-01-01",
-                                  "--format", "csv", "--interval", "day", "--out", "-"});
+                                  "--format", "csv", "--interval", "day", "--kindex", "--out", "-"});
     ASSERT_EQ(csv.status, 0) << csv.err;
     const auto rows = lines_of(csv.out);
     ASSERT_EQ(rows.size(), 3u + 3u) << csv.out;   // the values, then the K-indices, each with its header
     EXPECT_EQ(rows[1].substr(0, 21), "1988-12-31T12:00:00Z,");
     EXPECT_EQ(rows[2].substr(0, 21), "1989-01-01T12:00:00Z,");
     EXPECT_EQ(rows[4].substr(0, 11), "1988-12-31,");
+    // K-indices of each year in that year's file.
+    TempDir dka;
+    const Result k = run_varno({"export", v.str(), "--obs", "BOU", "--from", "1988-12-31", "--to", "1989-01-01",
+                                "--format", "dka", "--out", dka.str()});
+    ASSERT_EQ(k.status, 0) << k.err;
+    const dkatest::DkaFile f88 = dkatest::parse_dka(slurp(dka.path() / "BOU88K.DKA"));
+    const dkatest::DkaFile f89 = dkatest::parse_dka(slurp(dka.path() / "BOU89K.DKA"));
+    EXPECT_EQ(f88.year, 1988);
+    EXPECT_EQ(f89.year, 1989);
+    ASSERT_EQ(f88.days.size(), 1u);
+    ASSERT_EQ(f89.days.size(), 1u);
+    EXPECT_EQ(f88.days[0].date + " " + std::to_string(f88.days[0].doy), "31-DEC-88 366");
+    EXPECT_EQ(f89.days[0].date + " " + std::to_string(f89.days[0].doy), "01-JAN-89 1");
 }
 
 } // namespace

@@ -51,6 +51,7 @@ TEST(VarnoPlot, PcxIsThePictureTheSKeySaves) {
     } cases[] = {
         {"one-minute plot, four elements", 1, 13, 13, {}, {"--day", "1989-03-13"}},
         {"mean hourly plot of the month", 2, 1, 31, {}, {"--hourly", "--month", "1989-03"}},
+        {"a month alone is its mean hourly plot", 2, 1, 31, {}, {"--month", "1989-03"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -95,7 +96,8 @@ TEST(VarnoPlot, RefusedRequestsNameTheArgument) {
         {{"--obs", "BOU", "-o", file}, "plot needs --day YYYY-MM-DD"},
         {{"--obs", "BOU", "--day", "1989-13-01", "-o", file}, "--day: \"1989-13-01\" is no day"},
         {{"--obs", "BOU", "--hourly", "--day", "1989-03-01", "-o", file}, "--hourly plots a month"},
-        {{"--obs", "BOU", "--month", "1989-03", "-o", file}, "give --hourly too"},
+        {{"--obs", "BOU", "--month", "1989-03", "--day", "1989-03-01", "-o", file}, "not both"},
+        {{"--obs", "BOU", "--hourly", "-o", file}, "--hourly needs --month"},
         {{"--obs", "BOU", "--day", "1989-03-01", "--component", "Q", "-o", file}, "--component: \"Q\""},
         {{"--obs", "BOU", "--day", "1989-03-01", "--kindex", "-o", file}, "--kindex shows the K-indices"},
         {{"--obs", "BOU", "--day", "1989-03-01", "-o", (out.path() / "x.gif").string()}, "must end in .png or .pcx"},

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "data/geomagnetic.h"
+
 namespace volgen {
 namespace {
 
@@ -148,18 +150,38 @@ std::string kindex_line(int year, int doy, const int32_t k_tenths[8]) {
     return pad78(std::string(buf, n));
 }
 
-std::string kindex_file(const StationYear& y) {
-    const Station& st = *y.station;
-    std::string out;
+// The day lines keep the columns the K-index page shows (K with a decimal,
+// Sk and Ak); the column names stand over them.
+std::string kindex_heading(const Station& st, int year) {
+    const double latitude = (90000 - std::lround(st.colatitude_deg * 1000)) / 1000.0;
+    const double longitude = std::lround(st.longitude_deg * 1000) / 1000.0;
+    const tellux::GeomagneticPosition gm =
+        tellux::geomagnetic_position(latitude, longitude, tellux::dipole_terms(year + 0.5));
     char line[160];
-    std::snprintf(line, sizeof line, "                         QUENDRA  -  VARNO DATA CENTRE");
-    out += pad78(line) + "\r\n";
-    std::snprintf(line, sizeof line, "     %s   %s   co-latitude %.1f   longitude %.1f", st.code, st.name,
-                  st.colatitude_deg, st.longitude_deg);
-    out += pad78(line) + "\r\n";
-    std::snprintf(line, sizeof line, "              %s  K-index values for %d     (K9-limit = %4d nT)", st.code,
-                  y.year, st.k9_nT);
-    out += pad78(line) + "\r\n";
+    std::string out;
+    auto put = [&] { out += pad78(line) + "\r\n"; };
+    std::snprintf(line, sizeof line, "%31s%s", "", st.code);
+    put();
+    std::snprintf(line, sizeof line, "%18sGeographical latitude:%10.3f N", "", latitude);
+    put();
+    std::snprintf(line, sizeof line, "%18sGeographical longitude:%9.3f E", "", longitude);
+    put();
+    std::snprintf(line, sizeof line, "%18sGeomagnetic co-ordinates: %.2f N %.2f E (dipole %d)", "", gm.latitude_deg,
+                  gm.longitude_deg, year);
+    put();
+    std::snprintf(line, sizeof line, "%12sK-index values for %d     (K9-limit = %4d nT)", "", year, st.k9_nT);
+    put();
+    line[0] = '\0';
+    put();
+    std::snprintf(line, sizeof line, "   DA-MON-YR  DAY #    1    2    3    4      5    6    7    8       SK      AK");
+    put();
+    line[0] = '\0';
+    put();
+    return out;
+}
+
+std::string kindex_file(const StationYear& y) {
+    std::string out = kindex_heading(*y.station, y.year);
     for (int doy = 1; doy <= days_in_year(y.year); ++doy) {
         const auto k = day_kvalues(y, doy);
         out += kindex_line(y.year, doy, k.data()) + "\r\n";

@@ -40,9 +40,13 @@ std::array<int32_t, kRecordWords> day_record(const StationYear& y, int doy);
 // Little-endian bytes of a record.
 void encode_record(const std::array<int32_t, kRecordWords>& words, uint8_t* out);
 
-// The yearly K-index file: three heading lines, then one 78-character line
-// per day; lines end in CR LF.
+// The yearly K-index file: the heading of the observatory network's DKA
+// files (the station, its geographic and geomagnetic co-ordinates, the year
+// and K9 limit, the column names over the day lines, blank lines between),
+// then one line per day; every line 78 characters and CR LF.
+constexpr int kKindexHeadingLines = 8;
 std::string kindex_line(int year, int doy, const int32_t k_tenths[8]);
+std::string kindex_heading(const Station& station, int year);
 std::string kindex_file(const StationYear& y);
 
 } // namespace volgen

@@ -16,7 +16,7 @@ struct Station {
     double geomag_lat_deg;     // dipole latitude, drives the disturbance response
     double h0, d0_deg, z0;     // main field at the start of 1988
     double dh_per_year, dd_min_per_year, dz_per_year;
-    int k9_nT;                 // K9 lower limit of the K scale at this station
+    int k9_nT;                 // K9 lower limit of the K scale at this station (the program's table)
     double sq_h, sq_d, sq_z;   // noon amplitude of the summer daily variation (nT)
     double bay_h, bay_d, bay_z;// response to a substorm of unit strength at College
     double fluct_nT;           // quiet-time irregular activity
