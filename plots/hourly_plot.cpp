@@ -96,6 +96,9 @@ void HourlyPlot::start() {
     s_.plot_kind = kHourlyPage;
     s_.active_page = 0;
     s_.visual_page = 0;
+    // The range's damaged days have no hourly values: gaps in the traces.
+    if (tell_damaged_days(t_, s_, "This day is plotted without traces.", "These days are plotted without traces.", 6))
+        restore_plot_graphics(t_);
 }
 
 char HourlyPlot::shown_orientation() const {
@@ -135,6 +138,7 @@ HourlyPlot::Step HourlyPlot::answer_key(uint16_t key) {
     case keys::HOME:
         close_all_streams(t_);
         memory_.reset();
+        forget_damaged_days(t_);
         return Step::home;
     case keys::ALT_E: fatal_exit(t_, 6);
     case keys::F1:
@@ -158,7 +162,9 @@ HourlyPlot::Step HourlyPlot::answer_key(uint16_t key) {
     case 'C': component_choice(); break;
     case 'D': return date_range();
     case 'O': return observatory();
-    case 'P': print_plot_page(t_, s_, 338, 0); break;
+    case 'P':
+        if (print_plot_page(t_, s_, 338, 0)) back_to_graphics();
+        break;
     case 'R': rescale(); break;
     case 'S': save_plot_page(t_, s_, 2); break;
     case 'V': map(); break;

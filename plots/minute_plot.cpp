@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "core/fatal_exit.h"
 #include "data/readers.h"
@@ -47,6 +48,7 @@ private:
     void previous_day();
     void redraw_shown(bool read_ahead_again);
     void back_to_graphics();
+    void tell_damage();
     void component_choice();
     Step date_range();
     Step observatory();
@@ -59,6 +61,7 @@ private:
     PlotGlobals& p_;
     PlotState& s_;
     std::unique_ptr<DayRecord> buffers_[3];
+    std::optional<DamagedRecord> damage_[3];   // what each buffer's record held when it was damaged
     int shown_ = 0;              // buffer of the day shown
     int ahead_ = -1;             // buffer of the day read ahead, -1 none (the day shown is the last)
     int32_t shown_code_ = 0;     // day code of the day shown
@@ -106,6 +109,7 @@ void MinutePlot::start() {
     draw_top_key_bar(t_, p_.scale_mode);
 
     read_day(t_, 0, 0, *buffers_[0]);
+    damage_[0] = t_.data.damaged.empty() ? std::nullopt : std::optional(t_.data.damaged.front());
     shown_ = 0;
     shown_code_ = last_read_ = t_.sel.start;
     if (t_.sel.start == t_.sel.end) {
@@ -118,6 +122,7 @@ void MinutePlot::start() {
     s_.plot_kind = kMinutePage;
     draw_plot_page(t_, shown(), s_);
     flip();
+    tell_damage();
     read_ahead();
 }
 
@@ -132,7 +137,9 @@ int MinutePlot::free_buffer() const {
 // that a record whose day code is damaged cannot lead the walk astray.
 int32_t MinutePlot::read_into(int buffer, int32_t reference, int direction, int flag) {
     buffers_[buffer]->w[word::day_code] = reference;
-    return read_day(t_, direction, flag, *buffers_[buffer]);
+    const int32_t code = read_day(t_, direction, flag, *buffers_[buffer]);
+    damage_[buffer] = t_.data.damaged.empty() ? std::nullopt : std::optional(t_.data.damaged.front());
+    return code;
 }
 
 void MinutePlot::read_ahead() {
@@ -173,6 +180,7 @@ MinutePlot::Step MinutePlot::answer_key(uint16_t key) {
         set_panel_colour(kPanelShown);
         leave_plot_graphics(t_);
         free_buffers();
+        forget_damaged_days(t_);
         p_.minute_trace_count = 4;
         return Step::home;
     case keys::ALT_E: fatal_exit(t_, 17);
@@ -202,7 +210,7 @@ MinutePlot::Step MinutePlot::answer_key(uint16_t key) {
     case 'O': return observatory();
     case 'P':
         // A hidden panel is not printed.
-        print_plot_page(t_, s_, 335, panel_ == kPanelHidden ? 9 : 0);
+        if (print_plot_page(t_, s_, 335, panel_ == kPanelHidden ? 9 : 0)) back_to_graphics();
         break;
     case 'R': rescale(); break;
     case 'S': save_plot_page(t_, s_, 3); break;
@@ -222,6 +230,7 @@ void MinutePlot::next_day() {
         shown_ = ahead_;
         ahead_ = -1;
         ++shown_code_;
+        tell_damage();
         read_ahead();
         return;
     }
@@ -254,6 +263,7 @@ void MinutePlot::previous_day() {
     shown_ = target;
     ahead_ = -1;
     last_read_ = --shown_code_;
+    tell_damage();
     read_ahead();
 }
 
@@ -267,14 +277,25 @@ void MinutePlot::redraw_shown(bool read_ahead_again) {
     draw_plot_page(t_, *buffers_[ahead_], s_);
 }
 
+// The mode set gives the standard palette back: the K panel's switch is
+// set again.
 void MinutePlot::back_to_graphics() {
     restore_plot_graphics(t_);
+    set_panel_colour(panel_);
     s_.active_page = 1;
     s_.visual_page = 0;
     t_.pc.graphics.set_active_page(1);
     draw_plot_page(t_, shown(), s_);
     flip();
     if (ahead_ >= 0) draw_plot_page(t_, *buffers_[ahead_], s_);
+}
+
+// A damaged day is told when its page is first shown; the page has no
+// traces for it.
+void MinutePlot::tell_damage() {
+    if (!damage_[shown_]) return;
+    t_.data.damaged = {*damage_[shown_]};
+    if (tell_damaged_days(t_, s_, "The day is plotted without traces.", "", 17)) back_to_graphics();
 }
 
 void MinutePlot::component_choice() {
@@ -356,6 +377,7 @@ void MinutePlot::map() {
 
 void MinutePlot::free_buffers() {
     for (auto& b : buffers_) b.reset();
+    for (auto& d : damage_) d.reset();
 }
 
 } // namespace

@@ -2,10 +2,14 @@
 // screen and back.
 #include "plots/plot_keys.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "core/fatal_exit.h"
+#include "data/readers.h"
 #include "plots/screen_dump.h"
 #include "plots/pcx.h"
 #include "plots/plot_page.h"
@@ -72,7 +76,15 @@ void rescale_dialog(Tellux& t, PlotState& state, const RescaleLook& look, bool e
     g.set_active_page(state.active_page);
 }
 
-void print_plot_page(Tellux& t, PlotState& state, int last_row, int background) {
+namespace {
+// The text screen that stands in for a plot page while a pop-up is up.
+void plot_text_screen(Tellux& t, const PlotState& state) {
+    leave_plot_graphics(t);
+    show_plot_key_bars_text(t, state.plot_kind == kMinutePage ? 12 : 13, state.trace_count);
+}
+} // namespace
+
+bool print_plot_page(Tellux& t, PlotState& state, int last_row, int background) {
     auto& g = t.pc.graphics;
     state.active_page = state.visual_page;
     const bool laser = t.printer_type == 1;
@@ -87,7 +99,35 @@ void print_plot_page(Tellux& t, PlotState& state, int last_row, int background) 
     draw_top_key_bar(t, t.plot.scale_mode);
     state.active_page ^= 1;
     g.set_active_page(state.active_page);
+    // The printout is whole now: a print command that failed says so here,
+    // not at the next key.
+    t.pc.printer.end_job();
+    const std::vector<std::string> faults = t.pc.printer.take_untold_faults();
+    if (faults.empty()) return false;
+    plot_text_screen(t, state);
+    for (const std::string& fault : faults) show_printer_fault(t, fault);
+    return true;
 }
+
+bool tell_damaged_days(Tellux& t, const PlotState& state, const char* one, const char* many, int alt_e_code) {
+    std::vector<DamagedRecord> untold;
+    for (const DamagedRecord& r : t.data.damaged) {
+        const std::pair<std::string, int32_t> day{t.sel.infile[r.file], r.day};
+        auto& told = t.plot.damaged_days_told;
+        if (std::find(told.begin(), told.end(), day) != told.end()) continue;
+        told.push_back(day);
+        untold.push_back(r);
+    }
+    if (untold.empty()) return false;
+    plot_text_screen(t, state);
+    const std::vector<DamagedRecord> read = t.data.damaged;
+    t.data.damaged = untold;
+    show_damaged_records(t, untold.size() == 1 ? one : many, DamageAnswer::any_key, alt_e_code);
+    t.data.damaged = read;
+    return true;
+}
+
+void forget_damaged_days(Tellux& t) { t.plot.damaged_days_told.clear(); }
 
 void save_plot_page(Tellux& t, PlotState& state, double pause_seconds) {
     auto& g = t.pc.graphics;

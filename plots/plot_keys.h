@@ -24,8 +24,22 @@ struct RescaleLook {
 void rescale_dialog(Tellux& t, PlotState& state, const RescaleLook& look, bool expanded_d);
 
 // P: the visual page to the printer of the preferences, rows first_row to
-// last_row; a pixel of colour `background` stays paper.
-void print_plot_page(Tellux& t, PlotState& state, int last_row, int background);
+// last_row; a pixel of colour `background` stays paper. The dump is one
+// whole printout. A printer fault met meanwhile cannot be shown on the
+// graphics screen: it is shown after the dump, on the plot's text screen
+// (the key bars standing in for the page), and true is returned: the
+// caller then sets its graphics pages up again.
+bool print_plot_page(Tellux& t, PlotState& state, int last_row, int background);
+
+// The damaged day records of t.data.damaged that the plot modules have not
+// told yet (each is told once, until the way back to HOME), in the
+// damaged-record pop-up on the plot's text screen; ALT-E there ends the
+// program with alt_e_code. True when the pop-up was shown: the caller then
+// sets its graphics pages up again.
+// `one` and `many` say what the plot does about one day or several.
+bool tell_damaged_days(Tellux& t, const PlotState& state, const char* one, const char* many, int alt_e_code);
+// The plot left for HOME: days told are told again in the next plot.
+void forget_damaged_days(Tellux& t);
 
 // S: the visual page as a PCX picture under a new unique name; the message
 // of a failure stays `pause_seconds`.

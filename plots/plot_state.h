@@ -2,6 +2,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace tellux {
 
@@ -61,6 +64,9 @@ struct PlotGlobals {
     int16_t minute_trace_count = 4;           // one-minute module: trace_count kept from run to run
     int16_t minute_component = 0;             // one-minute module: the component last chosen with C (4 = all)
     PlotState hourly_plot_state;              // mean-hourly module (plot_kind 5)
+    // Damaged day records the plot modules have told (data file, day code),
+    // so that each is told once on the way through a range.
+    std::vector<std::pair<std::string, int32_t>> damaged_days_told;
 };
 
 } // namespace tellux

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -123,6 +124,55 @@ TEST_F(DosFileTest, BinaryStreamsReadSeekAndTell) {
     EXPECT_EQ(f->seek(-2, SEEK_CUR), 0);
     EXPECT_EQ(f->tell(), 9996);
     dos.fclose(f);
+}
+
+// Where a handle stands after each kind of call (reads short at the end,
+// writes, a cut, a seek past the end, a short write on a capped drive), and
+// the bytes written there.
+TEST(DosPosition, EveryCallLeavesTheHandleWhereTheHostHasIt) {
+    TestPc pc;
+    auto a = pc.make_drive('A', Media::removable, 100);
+    Dos& dos = pc.machine().dos;
+    write_host_file(a / "F.DAT", std::string(40, 'f'));
+    File* f = dos.fopen("A:\\F.DAT", "r+b");
+    ASSERT_NE(f, nullptr);
+    const int h = f->handle();
+    char buf[64];
+    struct Step {
+        const char* what;
+        std::function<void()> call;
+        long at;   // where the handle stands afterwards
+    };
+    const Step steps[] = {
+        {"read 10", [&] { dos.read(h, buf, 10); }, 10},
+        {"read past the end", [&] { dos.read(h, buf, 64); }, 40},
+        {"seek back", [&] { dos.seek(h, -15, SEEK_CUR); }, 25},
+        {"write 5", [&] { dos.write(h, "wwwww", 5); }, 30},
+        {"cut here", [&] { dos.write(h, "", 0); }, 30},
+        {"seek past the end", [&] { dos.seek(h, 50, SEEK_SET); }, 50},
+        {"extend to here", [&] { dos.write(h, "", 0); }, 50},
+        {"short write at the cap", [&] { dos.write(h, std::string(80, 'x').data(), 80); }, 100},
+        {"seek from the end", [&] { dos.seek(h, -1, SEEK_END); }, 99},
+    };
+    for (const Step& step : steps) {
+        step.call();
+        EXPECT_EQ(dos.seek(h, 0, SEEK_CUR), step.at) << step.what;
+        EXPECT_EQ(f->tell(), step.at) << step.what;
+    }
+    dos.fclose(f);
+    // The bytes went where the handle stood.
+    EXPECT_EQ(read_host_file(a / "F.DAT"),
+              std::string(25, 'f') + "wwwww" + std::string(20, '\0') + std::string(50, 'x'));
+    // A handle opened to append writes at the end, wherever it stood.
+    write_host_file(pc.dir('C') / "LOG.TXT", "0123456789");
+    File* log = dos.fopen("C:\\LOG.TXT", "ab");
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(log->seek(2, SEEK_SET), 0);
+    EXPECT_EQ(log->write("abc", 1, 3), 3u);
+    EXPECT_EQ(log->flush(), 0);
+    EXPECT_EQ(dos.seek(log->handle(), 0, SEEK_CUR), 13);
+    dos.fclose(log);
+    EXPECT_EQ(read_host_file(pc.dir('C') / "LOG.TXT"), "0123456789abc");
 }
 
 TEST_F(DosFileTest, ClosedStreamsFailSafelyAndFcloseallCounts) {

@@ -113,6 +113,39 @@ std::string drive_file(Session& run, char drive, const std::string& dos_name) {
     return {};
 }
 
+// A text pop-up over a plot: how often it came up, and the screen the first
+// time it did.
+struct PopupWatch {
+    PopupWatch(PlotRun& p, std::string title) {
+        p.run.pc.front.on_present = [this, before = p.run.pc.front.on_present, title](const pc::Machine& m) {
+            before(m);
+            const std::string screen = m.video_mode() == pc::kModeEga640x350 ? "" : pc::screen_dump(m);
+            const bool up = screen.find(title) != std::string::npos;
+            if (up && !was_up && times++ == 0) first = screen;
+            was_up = up;
+        };
+    }
+    int times = 0;
+    bool was_up = false;
+    std::string first;
+};
+
+// A volume of March whose records of the given days hold other day codes.
+std::function<void(Session&)> damaged_march(std::vector<std::pair<int32_t, int32_t>> holds) {
+    return [holds](Session& run) {
+        rangetest::write_month(run.pc.make_drive('L', pc::Media::cdrom), 2, [&](tellux::DayRecord& d) {
+            for (const auto& [day, code] : holds)
+                if (d.w[tellux::word::day_code] == day) d.w[tellux::word::day_code] = code;
+        });
+    };
+}
+
+int count_of(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
 // Ink bits of a printout: the same page printed twice differs only there.
 int ink_bits(const std::vector<uint8_t>& bytes) {
     int n = 0;
@@ -225,7 +258,79 @@ TEST(MinutePlot, BRestartsAtTheFirstDayWithTheLayoutKept) {
     EXPECT_EQ(p.run.t().plot.minute_plot_state.trace_count, 1);
 }
 
+// 2 March holds the record of 1 March: its page comes with the pop-up the
+// first time it shows, and its boxes hold no trace.
+TEST(MinutePlot, ADamagedDayIsToldOnceAndPlottedWithoutTraces) {
+    PlotRun p(2, 1, 2, 3, damaged_march({{1989061, 1989060}}));
+    PopupWatch popup(p, " DAMAGED DAY RECORD ");
+    p.run.press_on_read({key::kRight, key::kEnter, key::kLeft, key::kRight});
+    EXPECT_FALSE(p.mode(1));
+    EXPECT_TRUE(p.run.script_done());
+    EXPECT_EQ(popup.times, 1);
+    for (const char* text : {"L:\\mag1989\\BOU\\BOU89MAR.bin", "MARCH 02, 1989 (day 61):", "its day code reads 1989060.",
+                             "The day is plotted without traces.", "F1 HELP"})
+        EXPECT_NE(popup.first.find(text), std::string::npos) << text << "\n" << popup.first;
+    EXPECT_EQ(p.timeline.days_shown(), (std::vector<int>{60, 61, 60, 61}));
+    EXPECT_EQ(p.m().video_mode(), pc::kModeEga640x350);
+    EXPECT_NE(p.visual_words().find("MARCH 02, 1989  day 61"), std::string::npos);
+    EXPECT_EQ(count_of(p.visual_words(), " No Values For This Period "), 4) << p.visual_words();
+}
+
+// A damaged first day is told when the plot starts, not again when B
+// starts it over, and again in the next plot after HOME.
+TEST(MinutePlot, ADamagedFirstDayIsToldOnceUntilHome) {
+    PlotRun p(2, 1, 2, 2, damaged_march({{1989060, 1989100}}));
+    PopupWatch popup(p, " DAMAGED DAY RECORD ");
+    p.run.press_on_read({key::kEnter, ch('b'), key::kEsc});
+    EXPECT_TRUE(p.mode(1));
+    EXPECT_EQ(popup.times, 1);
+    EXPECT_NE(popup.first.find("its day code reads 1989100."), std::string::npos) << popup.first;
+    p.run.press_on_read({key::kEnter, key::kEsc});
+    EXPECT_TRUE(p.mode(1));
+    EXPECT_EQ(popup.times, 2);
+}
+
+// The mode set after a help screen gives the standard palette back; the
+// K panel, off until T, stays off.
+TEST(MinutePlot, AHiddenPanelStaysHiddenAfterAHelpScreen) {
+    PlotRun p(2, 2, 2, 2);
+    p.run.press_on_read({ch('c'), ch('h'), key::kF1, key::kEsc});
+    EXPECT_FALSE(p.mode(1));
+    EXPECT_EQ(p.m().video_mode(), pc::kModeEga640x350);
+    EXPECT_EQ(p.m().ega.palette[9], 0);
+}
+
 // --- Mean-hourly plot ------------------------------------------------------
+
+// Trace pixels in the columns of one day of an hourly page's four boxes,
+// inside the day's grid lines.
+int trace_pixels_of_day(const pc::Machine& m, int page, int day) {
+    int n = 0;
+    for (int x = 134 + 12 * (day - 1) + 1; x < 134 + 12 * day; ++x)
+        for (int y = 32; y < 32 + 4 * 76; ++y) {
+            const int c = m.ega.pixel(page, x, y);
+            n += c == 10 || c == 13 || c == 11 || c == 6;
+        }
+    return n;
+}
+
+// Two damaged days of March: one pop-up names both, once; their columns
+// hold no trace, their neighbours' do.
+TEST(HourlyPlot, DamagedDaysAreToldOnceAndLeaveGapsInTheTraces) {
+    PlotRun p(2, 1, 2, 31, damaged_march({{1989061, 1989060}, {1989070, 0}}));
+    PopupWatch popup(p, " DAMAGED DAY RECORDS ");
+    p.run.press_on_read({key::kEnter, key::kF1, key::kEsc});
+    EXPECT_FALSE(p.mode(2));
+    EXPECT_EQ(popup.times, 1);
+    for (const char* text : {"L:\\mag1989\\BOU\\BOU89MAR.bin", "days 61, 70", "These days are plotted without traces."})
+        EXPECT_NE(popup.first.find(text), std::string::npos) << text << "\n" << popup.first;
+    const pc::Machine& m = p.m();
+    ASSERT_EQ(m.video_mode(), pc::kModeEga640x350);
+    const int page = m.ega.visual_page;
+    EXPECT_NE(page_words(m, page).find("MEAN HOURLY VALUES  MARCH 1989"), std::string::npos);
+    for (int day : {2, 11}) EXPECT_EQ(trace_pixels_of_day(m, page, day), 0) << day;
+    for (int day : {1, 3, 10, 12}) EXPECT_GT(trace_pixels_of_day(m, page, day), 0) << day;
+}
 
 TEST(HourlyPlot, OneMonthRangeIgnoresTheArrows) {
     PlotRun p(2, 1, 2, 31);
@@ -377,6 +482,30 @@ TEST(PlotModules, DateRangeFromInsideRunsTheModuleAgainOnTheNewRange) {
     }
 }
 
+// A printer that fails during a dump: the graphics screen cannot show it,
+// so the fault comes on the plot's text screen after the dump, and the plot
+// comes back.
+TEST(PlotModules, APrinterFaultDuringADumpIsShownAfterItAndThePlotComesBack) {
+    struct Case {
+        int mode;
+        const char* shown;
+    };
+    for (const Case& c : {Case{1, "MARCH 01, 1989  day 60"}, Case{2, "MEAN HOURLY VALUES  MARCH 1989"}}) {
+        SCOPED_TRACE(c.mode);
+        PlotRun p(2, 1, 2, 1);
+        p.run.pc.printer.fault = "the print command lpr failed (exit status 1)";
+        PopupWatch popup(p, " PRINTER ERROR ");
+        p.run.press_on_read({ch('p'), key::kEnter});
+        EXPECT_FALSE(p.mode(c.mode));
+        EXPECT_TRUE(p.run.script_done());
+        EXPECT_EQ(popup.times, 1);
+        EXPECT_NE(popup.first.find("the print command lpr failed (exit status 1)"), std::string::npos) << popup.first;
+        EXPECT_TRUE(p.m().printer.take_untold_faults().empty());
+        EXPECT_EQ(p.m().video_mode(), pc::kModeEga640x350);
+        EXPECT_NE(p.visual_words().find(c.shown), std::string::npos) << p.visual_words();
+    }
+}
+
 // Day records whose day codes are damaged: the walk goes by the range's own
 // count of days, and every page is drawn.
 TEST(MinutePlot, DamagedDayCodesDoNotLeadTheWalkAstray) {
@@ -387,8 +516,10 @@ TEST(MinutePlot, DamagedDayCodesDoNotLeadTheWalkAstray) {
             if (d.w[tellux::word::day_code] == 1989062) d.w[tellux::word::day_code] = -5;
         });
     });
-    p.run.press({key::kRight, key::kRight, key::kRight, key::kLeft, key::kLeft, key::kLeft});
-    for (int i = 0; i < 6; ++i) p.run.press(key::kRight);
+    // Each damaged day's pop-up, the first time its page shows, takes a key.
+    p.run.press_on_read({key::kRight, key::kEnter, key::kRight, key::kEnter, key::kRight, key::kLeft, key::kLeft,
+                         key::kLeft});
+    for (int i = 0; i < 6; ++i) p.run.press(key::kRight, Session::kOnRead);
     EXPECT_FALSE(p.mode(1));
     EXPECT_TRUE(p.run.script_done());
     // Last day after two steps, first day after two back, and again.

@@ -156,10 +156,14 @@ public:
         while (total < n) {
             ssize_t got = ::read(fd_, out + total, size_t(n - total));
             if (got < 0 && errno == EINTR) continue;
-            if (got < 0) return host_failure(fault, errno, "");
+            if (got < 0) {
+                pos_ = -1;
+                return host_failure(fault, errno, "");
+            }
             if (got == 0) break;
             total += got;
         }
+        if (pos_ >= 0) pos_ += total;
         return total;
     }
 
@@ -167,7 +171,7 @@ public:
     // the host's own disk up to its end.
     long write(const void* buf, long n, bool at_end, Fault& fault) override {
         if (write_protected_) return failed(fault, DosError::write_protected);
-        if (at_end) ::lseek(fd_, 0, SEEK_END);
+        if (at_end) pos_ = ::lseek(fd_, 0, SEEK_END);
         long allowed = n;
         int64_t size_before = 0, pos = 0;
         const bool capped = !capped_.empty();
@@ -175,7 +179,7 @@ public:
             struct stat st;
             if (fstat(fd_, &st) != 0) return host_failure(fault, errno, "");
             size_before = int64_t(st.st_size);
-            pos = ::lseek(fd_, 0, SEEK_CUR);
+            pos = position();
             const int64_t growth = std::max<int64_t>(0, pos + n - size_before);
             const int64_t room = HostDrive::room_for(capped_, growth);
             if (growth > room) allowed = long(std::max<int64_t>(0, size_before + room - pos));
@@ -186,9 +190,13 @@ public:
             ssize_t put = ::write(fd_, in + total, size_t(allowed - total));
             if (put < 0 && errno == EINTR) continue;
             if (put < 0 && errno == ENOSPC) break;
-            if (put < 0) return host_failure(fault, errno, "");
+            if (put < 0) {
+                pos_ = -1;
+                return host_failure(fault, errno, "");
+            }
             total += put;
         }
+        if (pos_ >= 0) pos_ += total;
         if (capped) HostDrive::note_use(capped_, std::max<int64_t>(0, pos + total - size_before));
         if (total < n) failed(fault, DosError::disk_full);
         return total;
@@ -201,7 +209,7 @@ public:
         if (write_protected_) return failed(fault, DosError::write_protected);
         struct stat st;
         if (fstat(fd_, &st) != 0) return host_failure(fault, errno, "");
-        const off_t pos = ::lseek(fd_, 0, SEEK_CUR);
+        const off_t pos = off_t(position());
         if (pos < 0) return host_failure(fault, errno, "");
         if (!capped_.empty() && pos > st.st_size) {
             const int64_t growth = int64_t(pos - st.st_size);
@@ -212,9 +220,13 @@ public:
         return 0;
     }
 
+    // Where the file stands is kept, so that asking it (a stream's tell, a
+    // seek from the current position) costs no call of the host.
     long seek(long offset, int whence, Fault& fault) override {
+        if (whence == SEEK_CUR && offset == 0 && pos_ >= 0) return long(pos_);
         const off_t pos = ::lseek(fd_, offset, whence);
         if (pos < 0) return host_failure(fault, errno, "");
+        pos_ = pos;
         return long(pos);
     }
 
@@ -223,8 +235,15 @@ public:
     }
 
 private:
+    // The position, from the host when it is not known (-1, after a failure).
+    int64_t position() {
+        if (pos_ < 0) pos_ = ::lseek(fd_, 0, SEEK_CUR);
+        return pos_;
+    }
+
     HostDrive& drive_;
     int fd_;
+    int64_t pos_ = 0;                // where the descriptor stands; -1 unknown
     std::string host_;               // the host file, for a file that may write
     std::vector<HostDrive*> capped_; // the capped drives the file counts on
     bool write_protected_ = false;   // its directory was write-protected since it was opened
