@@ -1,10 +1,10 @@
 #include "varno/output.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <sys/stat.h>
+
 #include <filesystem>
-#include <random>
+
+#include "varno/replace_file.h"
 
 namespace varno {
 
@@ -12,71 +12,54 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A name beside the final one that no other run picks: hidden, with a
-// random part, created exclusively.
-std::FILE* create_temporary(const fs::path& final_path, std::string& temp_path) {
-    static std::mt19937_64 rng{std::random_device{}()};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[24];
-        std::snprintf(suffix, sizeof suffix, ".varno-%08llx", static_cast<unsigned long long>(rng() & 0xFFFFFFFFu));
-        temp_path = (final_path.parent_path() / ("." + final_path.filename().string() + suffix)).string();
-        if (std::FILE* f = std::fopen(temp_path.c_str(), "wbx")) {
-            note_temporary(temp_path.c_str());
-            return f;
-        }
-        if (errno != EEXIST) return nullptr;
-    }
-    return nullptr;
-}
+constexpr const char* kTemporaryTag = "varno";
 
-// Moves a complete temporary file to its final name; "" done, else why not
-// (the temporary file is gone then).
-std::string rename_into_place(const std::string& temp_path, const fs::path& final_path, bool force) {
-    std::error_code ec;
-    if (!force && fs::exists(final_path, ec)) {
-        fs::remove(temp_path, ec);
-        return final_path.string() + " exists (give --force to replace it)";
-    }
-    // An old file goes first: a rename over it would make the file system
-    // write the new one out at once (ext4 does), a day's file at a time.
-    // The new file is complete either way.
-    if (force) fs::remove(final_path, ec);
-    fs::rename(temp_path, final_path, ec);
-    if (ec) {
-        const std::string why = final_path.string() + ": " + ec.message();
-        fs::remove(temp_path, ec);
-        return why;
-    }
-    return {};
-}
-
-std::string finish_file(const std::string& temp_path, const fs::path& final_path, bool force) {
-    std::string why = rename_into_place(temp_path, final_path, force);
-    note_temporary(nullptr);
-    return why;
-}
-
-// Writes bytes to a temporary file and renames it; "" done, else why not.
-std::string write_whole(const std::string& final_path, const std::string& bytes, bool force) {
-    std::string temp_path;
-    std::FILE* f = create_temporary(final_path, temp_path);
-    if (!f) return final_path + ": " + std::strerror(errno);
-    errno = 0;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    const bool closed = std::fclose(f) == 0;
-    if (!written || !closed) {
-        const int err = errno;
-        std::error_code ec;
-        fs::remove(temp_path, ec);
-        note_temporary(nullptr);
-        return final_path + ": " + (err ? std::strerror(err) : "write failed");
-    }
-    return finish_file(temp_path, final_path, force);
-}
+std::string exists_message(const std::string& path) { return path + " exists (give --force to replace it)"; }
 
 } // namespace
 
-Output::Output(Io& io, std::string dir, bool force) : io_(io), dir_(std::move(dir)), force_(force) {}
+Output::VolumeGuard::VolumeGuard(const std::string& volume) : volume_(volume) {
+    struct stat st;
+    if (volume.empty() || ::stat(volume.c_str(), &st) != 0) return;
+    known_ = true;
+    device_ = st.st_dev;
+    inode_ = st.st_ino;
+}
+
+bool Output::VolumeGuard::holds(const std::string& path) const {
+    if (!known_) return false;
+    std::error_code ec;
+    fs::path p = fs::absolute(path, ec);
+    if (ec) return false;
+    // Links in the part that exists are resolved; the rest is new names.
+    const fs::path resolved = fs::weakly_canonical(p, ec);
+    if (!ec) p = resolved;
+    for (;;) {
+        struct stat st;
+        if (::stat(p.c_str(), &st) == 0 && st.st_dev == device_ && st.st_ino == inode_) return true;
+        const fs::path parent = p.parent_path();
+        if (parent == p || parent.empty()) return false;
+        p = parent;
+    }
+}
+
+std::string Output::VolumeGuard::refusal(const std::string& path) const {
+    return path + " is inside the volume " + volume_ + ": varno never writes the volume";
+}
+
+// Writes bytes to a temporary file and renames it over the final name; ""
+// done, else why not.
+std::string Output::write_whole(const std::string& path, const std::string& bytes) const {
+    const hostfile::Destination d = hostfile::destination_of(path);
+    if (d.error.empty() && volume_.holds(d.file)) return volume_.refusal(path);
+    std::string error;
+    bool refused = false;
+    if (hostfile::replace_file(path, bytes, {force_, kTemporaryTag}, &error, &refused)) return {};
+    return refused ? exists_message(path) : error;
+}
+
+Output::Output(Io& io, std::string dir, bool force, const std::string& volume)
+    : io_(io), dir_(std::move(dir)), force_(force), volume_(volume) {}
 
 std::string Output::path_of(const std::string& name) const {
     return to_stdout() ? "-" : (fs::path(dir_) / name).string();
@@ -86,6 +69,10 @@ bool Output::can_write(const std::vector<std::string>& names) {
     if (to_stdout()) return true;
     std::error_code ec;
     if (!dir_ready_) {
+        if (volume_.holds(dir_)) {
+            warn(io_, "--out " + volume_.refusal(dir_));
+            return false;
+        }
         if (fs::exists(dir_, ec) && !fs::is_directory(dir_, ec)) {
             warn(io_, dir_ + ": not a directory (--out)");
             return false;
@@ -97,13 +84,19 @@ bool Output::can_write(const std::vector<std::string>& names) {
         }
         dir_ready_ = true;
     }
-    if (force_) return true;
     bool ok = true;
-    for (const auto& name : names)
-        if (fs::exists(fs::path(dir_) / name, ec)) {
-            warn(io_, path_of(name) + " exists (give --force to replace it)");
+    for (const auto& name : names) {
+        const std::string path = path_of(name);
+        const hostfile::Destination d = hostfile::destination_of(path);
+        std::string refused;
+        if (!d.error.empty()) refused = d.error;
+        else if (volume_.holds(d.file)) refused = volume_.refusal(path);
+        else if (d.exists && !force_) refused = exists_message(path);
+        if (!refused.empty()) {
+            warn(io_, refused);
             ok = false;
         }
+    }
     return ok;
 }
 
@@ -173,7 +166,7 @@ void Output::write_files() {
         queue_.pop_front();
         writing_ = true;
         lock.unlock();
-        std::string why = write_whole(path, bytes, force_);
+        std::string why = write_whole(path, bytes);
         lock.lock();
         writing_ = false;
         if (!why.empty()) {
@@ -186,26 +179,21 @@ void Output::write_files() {
 }
 
 bool Output::put_file(Io& io, const std::string& final_path, bool force,
-                      const std::function<bool(const std::string& temp_path)>& write) {
-    std::string temp_path;
-    std::FILE* reserved = create_temporary(final_path, temp_path);
-    if (!reserved) {
-        warn(io, final_path + ": " + std::strerror(errno));
+                      const std::function<bool(const std::string& temp_path)>& write, const std::string& volume) {
+    const VolumeGuard guard(volume);
+    const hostfile::Destination d = hostfile::destination_of(final_path);
+    if (d.error.empty() && guard.holds(d.file)) {
+        warn(io, guard.refusal(final_path));
         return false;
     }
-    std::fclose(reserved);
-    errno = 0;
-    if (!write(temp_path)) {
-        const int err = errno;
-        std::error_code ec;
-        fs::remove(temp_path, ec);
-        note_temporary(nullptr);
-        warn(io, final_path + ": " + (err ? std::strerror(err) : "write failed"));
-        return false;
-    }
-    const std::string why = finish_file(temp_path, final_path, force);
-    if (!why.empty()) warn(io, why);
-    return why.empty();
+    std::string error;
+    bool refused = false;
+    if (hostfile::replace_file(
+            final_path, [&](hostfile::Replacement& r) { return write(r.temp_path()); }, {force, kTemporaryTag}, &error,
+            &refused))
+        return true;
+    warn(io, refused ? exists_message(final_path) : error);
+    return false;
 }
 
 } // namespace varno

@@ -1,7 +1,10 @@
 // Where export and plot put their files: a directory, or standard output
 // ("-"). A file is written under a temporary name beside its final one and
-// renamed when complete, so an interrupted run leaves no half file under the
-// final name; an existing file is replaced only when asked (--force).
+// renamed over it when complete (varno/replace_file.h), so an interrupted run
+// leaves the old file or the new one, whole, and no temporary file; an
+// existing file is replaced only when asked (--force), and only a regular
+// file is. Nothing is written inside the volume, whatever path or link leads
+// there.
 #pragma once
 #include <condition_variable>
 #include <deque>
@@ -18,8 +21,9 @@ namespace varno {
 
 class Output {
 public:
-    // dir "-" is standard output. A directory that does not exist yet is made.
-    Output(Io& io, std::string dir, bool force);
+    // dir "-" is standard output. A directory that does not exist yet is
+    // made. `volume` is the volume's path as given (empty: none to keep out of).
+    Output(Io& io, std::string dir, bool force, const std::string& volume = {});
     ~Output();
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
@@ -29,8 +33,9 @@ public:
     std::string path_of(const std::string& name) const;
 
     // Files of these names may be written: false (each told on standard
-    // error) when one exists and --force was not given, or the directory
-    // cannot be made.
+    // error) when one exists and --force was not given, when one is no
+    // regular file or leads into the volume, or when the directory is inside
+    // the volume or cannot be made.
     bool can_write(const std::vector<std::string>& names);
 
     // Hands a whole file over. Files in a directory are written by a thread
@@ -44,15 +49,36 @@ public:
     // A file that another writer makes on a host path (a PNG): `write` is
     // given the temporary path and says whether it succeeded.
     static bool put_file(Io& io, const std::string& final_path, bool force,
-                         const std::function<bool(const std::string& temp_path)>& write);
+                         const std::function<bool(const std::string& temp_path)>& write,
+                         const std::string& volume = {});
+
+    // The volume as a place on the host, known by device and inode, so that
+    // no second path or link leads into it unseen.
+    class VolumeGuard {
+    public:
+        explicit VolumeGuard(const std::string& volume);
+        // Whether a directory, or a file to be written, lies inside the volume
+        // (or is the volume).
+        bool holds(const std::string& path) const;
+        // "PATH is inside the volume VOLUME: ..."
+        std::string refusal(const std::string& path) const;
+
+    private:
+        std::string volume_;
+        bool known_ = false;
+        unsigned long long device_ = 0, inode_ = 0;
+    };
 
 private:
     void write_files();
     bool tell_failures();   // the writer's messages on standard error; true when it failed
 
+    std::string write_whole(const std::string& path, const std::string& bytes) const;
+
     Io& io_;
     std::string dir_;
     bool force_;
+    VolumeGuard volume_;
     bool dir_ready_ = false;
 
     std::mutex mutex_;
