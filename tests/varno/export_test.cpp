@@ -304,6 +304,10 @@ TEST(VarnoExport, UsageErrorsNameTheArgument) {
         {{"--obs", "BOU", "--from", "1989-03-01", "--format", "cdf"}, "--format"},
         {{"--obs", "BOU", "--from", "1989-03-01", "--format", "wdc", "--interval", "hour"}, "WDC records hold one-minute values"},
         {{"--from", "1989-03-01"}, "--obs is required"},
+        // An empty list is no list, and the option after it is no code.
+        {{"--obs", ",,", "--out", "x", "--from", "1989-03-01"}, "--obs: no observatory code given"},
+        {{"--obs", "", "--from", "1989-03-01"}, "--obs: no observatory code given"},
+        {{"--obs", "--out", "x", "--from", "1989-03-01"}, "--obs: no observatory code before --out"},
     };
     for (const auto& [extra, message] : cases) {
         std::vector<std::string> args = {"export", v.str()};
