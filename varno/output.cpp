@@ -4,7 +4,6 @@
 
 #include <filesystem>
 
-#include "varno/replace_file.h"
 
 namespace varno {
 
@@ -45,17 +44,6 @@ bool Output::VolumeGuard::holds(const std::string& path) const {
 
 std::string Output::VolumeGuard::refusal(const std::string& path) const {
     return path + " is inside the volume " + volume_ + ": varno never writes the volume";
-}
-
-// Writes bytes to a temporary file and renames it over the final name; ""
-// done, else why not.
-std::string Output::write_whole(const std::string& path, const std::string& bytes) const {
-    const hostfile::Destination d = hostfile::destination_of(path);
-    if (d.error.empty() && volume_.holds(d.file)) return volume_.refusal(path);
-    std::string error;
-    bool refused = false;
-    if (hostfile::replace_file(path, bytes, {force_, kTemporaryTag}, &error, &refused)) return {};
-    return refused ? exists_message(path) : error;
 }
 
 Output::Output(Io& io, std::string dir, bool force, const std::string& volume)
@@ -100,13 +88,29 @@ bool Output::can_write(const std::vector<std::string>& names) {
     return ok;
 }
 
+struct Output::Job {
+    std::string path, bytes;
+    bool taken = false;    // a writer has it
+    bool flushed = false;  // whole on the disk, waiting for its turn
+    std::string why;       // it failed
+    std::unique_ptr<hostfile::Replacement> file;
+};
+
+namespace {
+// Writers at once: enough to keep a disk's queue of flushes full (most of
+// their time is spent waiting for the disk).
+constexpr size_t kMaxWriters = 16;
+// Bytes handed over and not yet written, at most (one file more may be).
+constexpr size_t kMaxBytesAhead = size_t(64) << 20;
+} // namespace
+
 Output::~Output() {
     {
         std::lock_guard lock(mutex_);
         stop_ = true;
     }
-    changed_.notify_all();
-    if (writer_.joinable()) writer_.join();
+    work_.notify_all();
+    for (auto& w : writers_) w.join();
 }
 
 bool Output::put(const std::string& name, std::string bytes) {
@@ -120,24 +124,34 @@ bool Output::put(const std::string& name, std::string bytes) {
     }
     if (!can_write({})) return false;
     if (tell_failures()) return false;
-    if (!writer_.joinable()) writer_ = std::thread([this] { write_files(); });
     std::unique_lock lock(mutex_);
-    // A few files ahead at most: memory stays small on a long export.
-    changed_.wait(lock, [this] { return queue_.size() < 4 || failed_; });
+    // A few files ahead of the writers at most: memory stays small on a
+    // long export.
+    done_.wait(lock, [this] {
+        return (jobs_.size() < kMaxWriters + 4 && (bytes_ahead_ < kMaxBytesAhead || jobs_.empty())) || failed_;
+    });
     if (failed_) {
         lock.unlock();
         tell_failures();
         return false;
     }
-    queue_.emplace_back(path_of(name), std::move(bytes));
+    auto job = std::make_shared<Job>();
+    job->path = path_of(name);
+    job->bytes = std::move(bytes);
+    bytes_ahead_ += job->bytes.size();
+    jobs_.push_back(std::move(job));
+    size_t waiting = 0;
+    for (const auto& j : jobs_) waiting += j->taken ? 0 : 1;
+    if (writers_.size() < kMaxWriters && waiting > writers_.size() - size_t(working_))
+        writers_.emplace_back([this] { write_files(); });
     lock.unlock();
-    changed_.notify_all();
+    work_.notify_one();
     return true;
 }
 
 bool Output::finish() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return (queue_.empty() && !writing_) || failed_; });
+    done_.wait(lock, [this] { return jobs_.empty() || failed_; });
     lock.unlock();
     return !tell_failures();
 }
@@ -154,27 +168,71 @@ bool Output::tell_failures() {
     return failed;
 }
 
+// The temporary file of a job, written and flushed; nullptr and `why` when
+// that failed.
+std::unique_ptr<hostfile::Replacement> Output::write_flushed(const Job& job, std::string& why) const {
+    const hostfile::Destination d = hostfile::destination_of(job.path);
+    if (d.error.empty() && volume_.holds(d.file)) {
+        why = volume_.refusal(job.path);
+        return nullptr;
+    }
+    auto file = std::make_unique<hostfile::Replacement>(job.path, hostfile::Options{force_, kTemporaryTag});
+    if (file->ok() && file->write(job.bytes.data(), job.bytes.size())) file->flush();
+    if (file->ok()) return file;
+    why = file->refused_existing() ? exists_message(job.path) : file->error();
+    return nullptr;
+}
+
+void Output::rename_in_order() {
+    while (!jobs_.empty() && !failed_) {
+        Job& front = *jobs_.front();
+        if (!front.why.empty()) {
+            failed_ = true;
+            messages_.push_back(front.why);
+        } else if (!front.flushed) {
+            return;
+        } else if (!front.file->commit()) {
+            failed_ = true;
+            messages_.push_back(front.file->refused_existing() ? exists_message(front.path) : front.file->error());
+        }
+        jobs_.pop_front();
+    }
+    // After a failure no file is renamed: the ones waiting go (their
+    // temporary files with them), and the writers busy now drop theirs.
+    if (failed_) jobs_.clear();
+}
+
 void Output::write_files() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [this] { return !queue_.empty() || stop_; });
-        if (queue_.empty() || failed_) {
-            if (stop_ || failed_) return;
-            continue;
-        }
-        auto [path, bytes] = std::move(queue_.front());
-        queue_.pop_front();
-        writing_ = true;
+        std::shared_ptr<Job> job;
+        work_.wait(lock, [&] {
+            for (const auto& j : jobs_)
+                if (!j->taken) {
+                    job = j;
+                    return true;
+                }
+            return stop_ || failed_;
+        });
+        if (!job) return;
+        job->taken = true;
+        ++working_;
         lock.unlock();
-        std::string why = write_whole(path, bytes);
+        std::string why;
+        std::unique_ptr<hostfile::Replacement> file = write_flushed(*job, why);
+        const size_t written = job->bytes.size();
+        job->bytes = std::string();
         lock.lock();
-        writing_ = false;
-        if (!why.empty()) {
-            failed_ = true;
-            messages_.push_back(std::move(why));
-            queue_.clear();
-        }
-        changed_.notify_all();
+        --working_;
+        bytes_ahead_ -= written;
+        job->file = std::move(file);
+        job->why = std::move(why);
+        if (job->why.empty()) job->flushed = true;
+        rename_in_order();
+        // Only the one handing files over waits for this; after a failure
+        // the idle writers end too.
+        done_.notify_all();
+        if (failed_) work_.notify_all();
     }
 }
 

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "varno/io.h"
+#include "varno/replace_file.h"
 
 namespace varno {
 
@@ -38,10 +40,12 @@ public:
     // the volume or cannot be made.
     bool can_write(const std::vector<std::string>& names);
 
-    // Hands a whole file over. Files in a directory are written by a thread
-    // of their own, in order, while the next one is made: false, told on
+    // Hands a whole file over. Files in a directory are written by threads
+    // of their own while the next ones are made, several at once (each is
+    // flushed to the disk, and the disk takes many such waits together), and
+    // renamed into place in the order they were handed over: false, told on
     // standard error, once one of them has failed (nothing stays under its
-    // final name), and every file after it is dropped.
+    // final name), and no file after it is renamed into place.
     bool put(const std::string& name, std::string bytes);
     // Waits until every file handed over is written; false when one failed.
     bool finish();
@@ -70,10 +74,13 @@ public:
     };
 
 private:
+    // A file on its way: made and flushed by a writer, then renamed when
+    // every file before it has been.
+    struct Job;
     void write_files();
-    bool tell_failures();   // the writer's messages on standard error; true when it failed
-
-    std::string write_whole(const std::string& path, const std::string& bytes) const;
+    bool tell_failures();   // the writers' messages on standard error; true when one failed
+    std::unique_ptr<hostfile::Replacement> write_flushed(const Job& job, std::string& why) const;
+    void rename_in_order();   // with mutex_ held
 
     Io& io_;
     std::string dir_;
@@ -82,11 +89,14 @@ private:
     bool dir_ready_ = false;
 
     std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<std::pair<std::string, std::string>> queue_;   // path, bytes
+    std::condition_variable work_;   // a file for a writer, or the end
+    std::condition_variable done_;   // a file written (or failed)
+    std::deque<std::shared_ptr<Job>> jobs_;   // handed over and not yet renamed, in order
     std::vector<std::string> messages_;
-    bool writing_ = false, stop_ = false, failed_ = false;
-    std::thread writer_;
+    int working_ = 0;                          // writers busy outside the lock
+    size_t bytes_ahead_ = 0;                   // of the files not yet written
+    bool stop_ = false, failed_ = false;
+    std::vector<std::thread> writers_;
 };
 
 } // namespace varno

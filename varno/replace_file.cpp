@@ -192,8 +192,9 @@ bool Replacement::write(const void* data, size_t n) {
     return true;
 }
 
-bool Replacement::commit() {
+bool Replacement::flush() {
     if (!ok()) return false;
+    if (flushed_) return true;
     if (::fsync(fd_) != 0) {
         fail(describe(errno));
         return false;
@@ -204,7 +205,13 @@ bool Replacement::commit() {
         fail(describe(errno));
         return false;
     }
+    flushed_ = true;
     step(Step::written, file_);
+    return true;
+}
+
+bool Replacement::commit() {
+    if (!flush()) return false;
     // What stands there may have changed while the file was written.
     struct stat st;
     if (lstat(file_.c_str(), &st) == 0) {

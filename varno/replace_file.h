@@ -59,8 +59,13 @@ public:
 
     // All n bytes, or false with error() set.
     bool write(const void* data, size_t n);
-    // Flushes the file to the disk and renames it over the old one; false
-    // (and the temporary file removed) when that fails.
+    // Flushes the whole file to the disk (fsync) and closes it; false (and
+    // the temporary file removed) when that fails. commit() does it when it
+    // was not done: it is apart for writers that flush several files at once
+    // and rename them in their order.
+    bool flush();
+    // Flushes (when not done yet) and renames the file over the old one;
+    // false (and the temporary file removed) when that fails.
     bool commit();
     // Fails the replacement on the caller's word (a writer that failed): the
     // temporary file goes, error() says what.
@@ -72,6 +77,7 @@ private:
     std::string path_, file_, temp_, error_;
     Options options_;
     int fd_ = -1;
+    bool flushed_ = false;
     bool refused_existing_ = false;
 };
 

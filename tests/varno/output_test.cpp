@@ -89,7 +89,8 @@ TEST(VarnoOutput, ALinkIsFollowedToTheFileItNames) {
 }
 
 // A child runs the export with the entry's signal handling and stops at one
-// step of one file's replacement; the signal comes there.
+// step of one file's replacement (the renames of the files after it wait for
+// it); the signal comes there.
 struct StopAt {
     static inline std::string file;
     static inline hostfile::Step step = hostfile::Step::created;
@@ -138,11 +139,16 @@ TEST(VarnoOutput, AnInterruptedExportLeavesEachFileOldOrNewAndNoTemporary) {
             int status = 0;
             waitpid(child, &status, 0);
             EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
+            // Files are renamed in their order: those before the stopped one
+            // are new once it is, or on their way (old or new) while it is
+            // being written; those after it are old.
             for (int i = 0; i < 4; ++i) {
-                const bool is_new = i < 2 || (i == 2 && s.new_file);
                 const std::string held = slurp(out.path() / kDays[i]);
-                if (is_new) EXPECT_TRUE(held == slurp(fresh.path() / kDays[i])) << kDays[i];
-                else EXPECT_EQ(held, std::string("old ") + kDays[i]);
+                const bool is_new = held == slurp(fresh.path() / kDays[i]), is_old = held == std::string("old ") + kDays[i];
+                const bool expected = i < 2 ? (s.new_file ? is_new : is_new || is_old)
+                                      : i == 2 ? (s.new_file ? is_new : is_old)
+                                               : is_old;
+                EXPECT_TRUE(expected) << kDays[i];
             }
             EXPECT_EQ(hidden_in(out.path()), std::vector<std::string>{});
         }
