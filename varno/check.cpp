@@ -272,8 +272,11 @@ int run_check(Volume& volume, Io& io) {
         } else {
             ++files;
             std::string error;
-            if (auto bytes = read_kindex_file(volume, year, obs, *stored, &error)) {
+            bool damaged = false;
+            if (auto bytes = read_kindex_file(volume, year, obs, *stored, &error, &damaged)) {
                 check_kindex_lines(volume.place(year, obs, *stored), year, text_lines(*bytes), found);
+            } else if (damaged) {
+                found.push_back({volume.place(year, obs, *stored), 0, error});
             } else {
                 read_error = true;
                 found.push_back({volume.place(year, obs, *stored), 0, "cannot be read: " + error});

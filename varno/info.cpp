@@ -75,10 +75,11 @@ std::vector<std::string> text_lines(const std::vector<uint8_t>& bytes) {
 }
 
 std::optional<std::vector<uint8_t>> read_kindex_file(Volume& volume, int year, const std::string& obs,
-                                                     const std::string& name, std::string* error) {
+                                                     const std::string& name, std::string* error, bool* damaged) {
     auto file = volume.open_file(year, obs, name, error);
     if (!file) return std::nullopt;
     if (file->size() > kKindexFileMaxBytes) {
+        if (damaged) *damaged = true;
         if (error)
             *error = fmt::format("{} bytes is far more than a year of K-index lines: damaged, not read", file->size());
         return std::nullopt;

@@ -41,9 +41,10 @@ int run_info(Volume& volume, bool json, Io& io);
 std::vector<std::string> text_lines(const std::vector<uint8_t>& bytes);
 
 // A K-index file's bytes; nullopt with *error saying why when it cannot be
-// read or is far larger than a year of lines (then it is not read).
+// read, or is far larger than a year of lines (*damaged set; it is not read).
 std::optional<std::vector<uint8_t>> read_kindex_file(Volume& volume, int year, const std::string& obs,
-                                                     const std::string& name, std::string* error);
+                                                     const std::string& name, std::string* error,
+                                                     bool* damaged = nullptr);
 
 // For each day of the year (index 1-366), the index of its line in a
 // K-index file's lines, -1 when it has none: as tellux::find_kindex_line

@@ -81,10 +81,10 @@ TEST(VarnoDamage, MonthFilesOfASizeNoMonthHasAreNamedAndNotRead) {
 TEST(VarnoDamage, AHugeKIndexFileIsNamedAndNotRead) {
     VolumeCopy v;
     set_size(v, "MAG1989/BOU/BOU89K.dka", 5LL << 30);
-    const std::string told = "MAG1989/BOU/BOU89K.dka: cannot be read: 5368709120 bytes is far more than a year of "
+    const std::string told = "MAG1989/BOU/BOU89K.dka: 5368709120 bytes is far more than a year of "
                              "K-index lines: damaged, not read";
     Result r = run_varno({"check", v.str()});
-    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(lines_of(r.out), std::vector<std::string>{told});
     r = run_varno({"info", v.str()});
     EXPECT_EQ(r.status, 0);
