@@ -87,42 +87,47 @@ std::string place_of(const std::string& obs) {
     return {};
 }
 
-// A month file as the scan sees it: how many days it holds and the words
-// in front of its first record.
-struct MonthHead {
-    int year = 0, month = 0, days = 0;
+// A day record as the scan sees it: its place and the words in front of
+// its values that the catalog needs.
+struct RecordHead {
+    Date date;
     std::string orientation;
     int32_t colatitude = 0, longitude = 0, elevation = 0;
 };
 
-std::optional<MonthHead> read_head(Volume& volume, int year, const std::string& obs, int month) {
+// The heads of a month file's whole records (at most the month's days),
+// read a few words each, not the whole file.
+std::vector<RecordHead> read_heads(Volume& volume, int year, const std::string& obs, int month) {
+    std::vector<RecordHead> out;
     auto& dos = volume.machine().dos;
     const std::string name = tellux::day_file_name(obs.c_str(), year, tellux::kMonthCodes[month - 1]);
     const std::string path = fmt::format("{}:\\MAG{}\\{}\\{}", Volume::kDrive, year, obs, name);
     pc::FindData found;
-    if (dos.find_first(path, 0, found) != 0) return std::nullopt;
-    const int64_t whole = found.size / tellux::kDayBytes;
-    if (whole <= 0) return std::nullopt;
+    if (dos.find_first(path, 0, found) != 0) return out;
+    const int64_t days = std::min<int64_t>(found.size / tellux::kDayBytes, tellux::days_in_month(year, month - 1));
     const int handle = dos.open(path, pc::open_flag::read);
-    if (handle < 0) return std::nullopt;
-    uint8_t bytes[64];
-    const long n = dos.read(handle, bytes, sizeof bytes);
+    if (handle < 0) return out;
+    constexpr int kWords = tellux::word::orientation + 1;
+    for (int64_t d = 0; d < days; ++d) {
+        uint8_t bytes[4 * kWords];
+        if (dos.seek(handle, long(d * tellux::kDayBytes), SEEK_SET) < 0 ||
+            dos.read(handle, bytes, sizeof bytes) != long(sizeof bytes))
+            break;
+        RecordHead h;
+        h.date = Date{year, month, int(d + 1)};
+        const int32_t orientation = tellux::decode_word(bytes + 4 * tellux::word::orientation);
+        h.orientation = tellux::word_code(orientation) == "XYZF" ? "XYZF" : "HDZF";
+        h.colatitude = tellux::decode_word(bytes + 4 * tellux::word::colatitude);
+        h.longitude = tellux::decode_word(bytes + 4 * tellux::word::longitude);
+        h.elevation = tellux::decode_word(bytes + 4 * tellux::word::elevation);
+        out.push_back(h);
+    }
     dos.close(handle);
-    if (n != long(sizeof bytes)) return std::nullopt;
-    MonthHead h;
-    h.year = year;
-    h.month = month;
-    h.days = int(std::min<int64_t>(whole, tellux::days_in_month(year, month - 1)));
-    const int32_t orientation = tellux::decode_word(bytes + 4 * tellux::word::orientation);
-    h.orientation = tellux::word_code(orientation) == "XYZF" ? "XYZF" : "HDZF";
-    h.colatitude = tellux::decode_word(bytes + 4 * tellux::word::colatitude);
-    h.longitude = tellux::decode_word(bytes + 4 * tellux::word::longitude);
-    h.elevation = tellux::decode_word(bytes + 4 * tellux::word::elevation);
-    return h;
+    return out;
 }
 
 // The place from the record's words, when they make one.
-std::optional<std::array<double, 3>> location_of(const MonthHead& h) {
+std::optional<std::array<double, 3>> location_of(const RecordHead& h) {
     // In thousandths, so that 254.800 east gives -105.2, not -105.19999.
     int64_t east = h.longitude;
     if (east > 180000 && east <= 360000) east -= 360000;
@@ -133,9 +138,8 @@ std::optional<std::array<double, 3>> location_of(const MonthHead& h) {
     return std::array<double, 3>{longitude, latitude, double(h.elevation)};
 }
 
-Date last_day(const MonthHead& h) { return Date{h.year, h.month, h.days}; }
-
-Dataset make(const std::string& obs, Kind kind, const std::string& orientation, const std::vector<MonthHead>& months) {
+// A dataset over the days of `records` (in day order).
+Dataset make(const std::string& obs, Kind kind, const std::string& orientation, const std::vector<RecordHead>& records) {
     Dataset d;
     d.obs = obs;
     d.place = place_of(obs);
@@ -145,11 +149,10 @@ Dataset make(const std::string& obs, Kind kind, const std::string& orientation, 
     d.id = fmt::format("{}/definitive/{}/{}", lower(obs), t.cadence, kind == Kind::kindex ? "kindex" : lower(orientation));
     d.title = fmt::format("{}{}{}: {}{}", obs, d.place.empty() ? "" : " ", d.place, t.title,
                           kind == Kind::kindex ? "" : " (" + orientation + ")");
-    d.first = Date{months.front().year, months.front().month, 1};
-    d.last = last_day(months.front());
-    for (const MonthHead& m : months) d.last = std::max(d.last, last_day(m));
+    d.first = records.front().date;
+    d.last = records.back().date;
     d.parameters = parameters_of(kind, orientation);
-    d.geo = location_of(months.front());
+    d.geo = location_of(records.front());
     return d;
 }
 
@@ -214,32 +217,28 @@ const Dataset* Catalog::find(std::string_view id) const {
 Catalog scan_catalog(Volume& volume, std::vector<std::string>* notes) {
     Catalog c;
     c.label = volume.label();
-    std::map<std::string, std::vector<MonthHead>> by_obs;
+    std::map<std::string, std::vector<RecordHead>> by_obs;
     for (int year : volume.years()) {
         for (const std::string& obs : volume.observatories(year)) {
             if (!observatory_code(obs)) {
                 if (notes) notes->push_back(fmt::format("MAG{}/{}: not an observatory code, not served", year, obs));
                 continue;
             }
-            for (int month = 1; month <= 12; ++month)
-                if (auto h = read_head(volume, year, obs, month)) by_obs[obs].push_back(*h);
-        }
-    }
-    for (const auto& [obs, months] : by_obs) {
-        std::vector<std::string> orientations;
-        for (const MonthHead& m : months)
-            if (std::find(orientations.begin(), orientations.end(), m.orientation) == orientations.end())
-                orientations.push_back(m.orientation);
-        std::sort(orientations.begin(), orientations.end());
-        for (Kind kind : {Kind::minute, Kind::hour, Kind::day}) {
-            for (const std::string& o : orientations) {
-                std::vector<MonthHead> these;
-                for (const MonthHead& m : months)
-                    if (m.orientation == o) these.push_back(m);
-                c.datasets.push_back(make(obs, kind, o, these));
+            auto& all = by_obs[obs];
+            for (int month = 1; month <= 12; ++month) {
+                const std::vector<RecordHead> heads = read_heads(volume, year, obs, month);
+                all.insert(all.end(), heads.begin(), heads.end());
             }
         }
-        c.datasets.push_back(make(obs, Kind::kindex, "", months));
+    }
+    for (const auto& [obs, records] : by_obs) {
+        if (records.empty()) continue;
+        // One dataset for each set of elements the records give.
+        std::map<std::string, std::vector<RecordHead>> by_orientation;
+        for (const RecordHead& r : records) by_orientation[r.orientation].push_back(r);
+        for (Kind kind : {Kind::minute, Kind::hour, Kind::day})
+            for (const auto& [orientation, these] : by_orientation) c.datasets.push_back(make(obs, kind, orientation, these));
+        c.datasets.push_back(make(obs, Kind::kindex, "", records));
     }
     return c;
 }
