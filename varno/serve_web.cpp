@@ -45,8 +45,10 @@ const WebFile kFiles[] = {
     {"/lib/dygraph.min.css", tellux::kWebDygraphCss, &tellux::kWebDygraphCssSize, "text/css; charset=utf-8", false},
 };
 
-// Only the server's own files and data; no frames of other sites.
-constexpr const char* kPagePolicy = "default-src 'self'; img-src 'self' data:; style-src 'self'; script-src 'self'; "
+// Only the server's own files and data; no frames of other sites. Scripts
+// only from files; styles inline too, as dygraphs sets them on its elements.
+constexpr const char* kPagePolicy = "default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; "
+                                    "script-src 'self'; "
                                     "connect-src 'self'; frame-ancestors 'none'; base-uri 'none'; form-action 'self'";
 
 Response plain(int http, const std::string& text) {

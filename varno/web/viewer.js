@@ -235,7 +235,7 @@
   // stretches as it has.
   // Stretches of a round length (10 min, 1 h, 6 h ...) read better in the
   // legend than 6 h 58 min.
-  const ROUND_S = [120, 300, 600, 900, 1800, 3600, 7200, 10800, 21600, 43200, 86400, 2 * 86400, 5 * 86400,
+  const ROUND_S = [120, 300, 600, 900, 1200, 1800, 3600, 7200, 10800, 14400, 21600, 28800, 43200, 86400, 2 * 86400, 5 * 86400,
     10 * 86400, 30 * 86400];
 
   function dataUrl(id, cadence, start, stop) {
