@@ -100,14 +100,14 @@ std::optional<Instant> parse_time(std::string_view s) {
     if (at < s.size() && s[at] == 'Z') ++at;
     if (at != s.size()) return std::nullopt;
     if (hour == 24 && (minute != 0 || second != 0 || fraction_nonzero)) return std::nullopt;
+    const int64_t midnight = days_from_civil(year, month, day) * kSecondsPerDay;
     if (second == 60) {
+        // A leap second: the volume's minutes know none; taken as the
+        // midnight it ends in.
         if (hour != 23 || minute != 59) return std::nullopt;
-        // A leap second: the instant it ends in, the next midnight.
-        second = 59;
-        nanos = 0;
-        return Instant{days_from_civil(year, month, day) * kSecondsPerDay + 23 * 3600 + 59 * 60 + second + 1, 0};
+        return Instant{midnight + kSecondsPerDay, 0};
     }
-    return Instant{days_from_civil(year, month, day) * kSecondsPerDay + hour * 3600 + minute * 60 + second, nanos};
+    return Instant{midnight + hour * 3600 + minute * 60 + second, nanos};
 }
 
 void put_time(int64_t seconds, char* buf) {

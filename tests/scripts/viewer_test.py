@@ -133,7 +133,7 @@ def main():
     checks = 0
     try:
         volume = os.path.join(work, "volume")
-        subprocess.run([make_volume, "--out", volume, "--years", "1989", "--observatories", "BOU,HON"],
+        subprocess.run([make_volume, "--out", volume, "--years", "1988,1989", "--observatories", "BOU,HON"],
                        check=True, stdout=subprocess.DEVNULL)
         server = subprocess.Popen([varno, "serve", volume, "--listen", "127.0.0.1:0", "--quiet"],
                                   stdout=subprocess.PIPE, text=True)
@@ -204,6 +204,16 @@ def main():
         show("obs=HON&values=PT1H&start=1989-03-01T00:00:00Z&stop=1989-04-01T00:00:00Z")
         labels = browser.value("[...document.querySelectorAll('.dygraph-ylabel')].map(e => e.textContent).join(' ')")
         assert labels.startswith("X (nT) Y (nT) Z (nT) F (nT)"), labels
+        checks += 1
+
+        # HON's records turn XYZF with 1989: a range across it shows the
+        # elements that cover most of it and names the others.
+        show("obs=HON&values=PT1H&start=1988-12-01T00:00:00Z&stop=1989-03-01T00:00:00Z")
+        assert "1988-12-01 to 1988-12-31 were recorded as HDZF" in browser.value(STATUS), browser.value(STATUS)
+        labels = browser.value("[...document.querySelectorAll('.dygraph-ylabel')].map(e => e.textContent).join(' ')")
+        assert labels.startswith("X (nT) Y (nT)"), labels
+        time.sleep(0.3)
+        browser.screenshot(os.path.join(out_dir, "elements-change.png"))
         checks += 1
 
         # The download links name the shown days.

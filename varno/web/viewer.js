@@ -291,7 +291,10 @@
     showControls();
     status('Loading ' + NAMES[v.values] + ' of ' + o.code + '\u2026');
     try {
-      const values = fetchJson(dataUrl(ds.id, v.values, v.start, v.stop), control.signal);
+      // An observatory that changed its elements has a dataset for each:
+      // the panels show the one that covers most of the range, over its days.
+      const from = Math.max(v.start, ds.start), to = Math.min(v.stop, ds.stop);
+      const values = fetchJson(dataUrl(ds.id, v.values, from, to), control.signal);
       let kindex = Promise.resolve(null);
       const k = o.kindex;
       if (k && k.start < v.stop && v.start < k.stop) {
@@ -308,6 +311,11 @@
       text += shown.perBucket > 1
         ? 'the lowest and highest value of every ' + duration(shown.perBucket * CADENCE_S[v.values])
         : shown.times.length + ' values a panel';
+      for (const other of o.series[v.values] || []) {
+        if (other === ds || !(other.start < v.stop && v.start < other.stop)) continue;
+        text += '; ' + dayText(Math.max(v.start, other.start)) + ' to ' + dayText(Math.min(v.stop, other.stop) - 1) +
+          ' were recorded as ' + other.elements.toUpperCase() + ': shown when the range lies in them';
+      }
       status(text);
     } catch (e) {
       if (e.name === 'AbortError') return;
