@@ -176,7 +176,9 @@ struct HttpServer::Impl {
         r.path = req.path;
         for (const auto& [k, v] : req.params) r.query.emplace_back(k, v);
         hapi::Response out = service.handle(r);
-        res.status = out.http;
+        // A small answer may be asked for in part (the library answers 206
+        // then); a streamed one always goes whole.
+        res.status = out.http == 200 && !out.streamed ? -1 : out.http;
         for (const auto& [k, v] : out.headers) {
             if (k == "Location") {
                 // The same query, now at the path without its slash.

@@ -407,6 +407,13 @@ TEST(VarnoServe, EveryErrorHasItsStatusCode) {
     const auto moved = c.Get("/hapi/info/?dataset=bou/definitive/PT1M/hdzf");
     EXPECT_EQ(moved->status, 301);
     EXPECT_EQ(moved->get_header_value("Location"), "/hapi/info?dataset=bou/definitive/PT1M/hdzf");
+    // A part of a small answer is a 206; a stream goes whole.
+    const auto part = c.Get("/hapi/about", {{"Range", "bytes=0-9"}});
+    EXPECT_EQ(part->status, 206);
+    EXPECT_EQ(part->body.size(), 10u);
+    const auto whole = c.Get(("/hapi/data?" + d + range).c_str(), {{"Range", "bytes=0-9"}});
+    EXPECT_EQ(whole->status, 200);
+    EXPECT_EQ(whole->body, c.Get(("/hapi/data?" + d + range).c_str())->body);
     // Only GET and HEAD reach the data.
     EXPECT_GE(c.Post("/hapi/catalog", "x", "text/plain")->status, 400);
     EXPECT_EQ(c.Head(("/hapi/data?" + d + range).c_str())->status, 200);
