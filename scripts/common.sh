@@ -7,7 +7,8 @@ TELLUX_PACKAGES=(cmake ninja-build g++ pkg-config libncurses-dev libpng-dev
                  libcairo2-dev libchafa-dev fonts-dejavu-core poppler-utils
                  libnetcdf-dev gmt-dcw gmt-gshhg-low
                  libcdio-dev libiso9660-dev libisofs-dev
-                 libcli11-dev libfmt-dev libsdl2-dev)
+                 libcli11-dev libfmt-dev libsdl2-dev
+                 libcpp-httplib-dev nlohmann-json3-dev zlib1g-dev libjs-dygraphs chromium)
 
 ensure_packages() {
     local missing=()

@@ -11,6 +11,7 @@
 #include "varno/export.h"
 #include "varno/info.h"
 #include "varno/plot.h"
+#include "varno/serve.h"
 #include "varno/volume.h"
 
 namespace varno {
@@ -107,6 +108,7 @@ int run(const std::vector<std::string>& args, Io& io) {
                "  varno check /data/varno\n"
                "  varno export /data/varno --obs BOU --from 1989-03-01 --to 1989-03-31 --format iaga2002 --out out\n"
                "  varno plot /data/varno --obs BOU --day 1989-03-13 -o storm.png\n"
+               "  varno serve /data/varno             (the data for HAPI clients, and a viewer in the browser)\n"
                "\nRun varno COMMAND --help for a command's options.");
 
     Options o;
@@ -169,6 +171,9 @@ int run(const std::vector<std::string>& args, Io& io) {
                  "  varno plot /data/varno --obs BOU --day 1989-03-13 -o storm.png\n"
                  "  varno plot /data/varno --obs BOU --day 1989-03-13 --component H --kindex -o storm-h.png\n"
                  "  varno plot /data/varno --obs BOU --month 1989-03 -o march.pcx");
+
+    ServeOptions serve_options;
+    CLI::App* serve = add_serve_command(app, serve_options);
 
     std::vector<const char*> argv;
     for (const auto& a : args) argv.push_back(a.c_str());
@@ -241,6 +246,7 @@ int run(const std::vector<std::string>& args, Io& io) {
         auto volume = open_or_tell(o.volume, io);
         return volume ? run_export(*volume, r, io) : 2;
     }
+    if (serve->parsed()) return run_serve(serve_options, io);
     if (plot->parsed()) {
         PlotRequest r;
         std::string error;
