@@ -278,6 +278,32 @@ std::optional<std::vector<uint8_t>> LockedVolume::read_file(int year, const std:
     std::lock_guard lock(m_);
     return v_.read_file(year, obs, name, error);
 }
+// A file open through the lock: each piece is read under it too.
+class LockedFile : public VolumeFile {
+public:
+    LockedFile(std::unique_ptr<VolumeFile> f, std::mutex& m) : f_(std::move(f)), m_(m) {}
+    int64_t size() const override { return f_->size(); }
+    long read(void* into, long n, std::string* error) override {
+        std::lock_guard lock(m_);
+        return f_->read(into, n, error);
+    }
+    ~LockedFile() override {
+        std::lock_guard lock(m_);
+        f_.reset();
+    }
+
+private:
+    std::unique_ptr<VolumeFile> f_;
+    std::mutex& m_;
+};
+
+std::unique_ptr<VolumeFile> LockedVolume::open_file(int year, const std::string& obs, const std::string& name,
+                                                    std::string* error) {
+    std::lock_guard lock(m_);
+    auto f = v_.open_file(year, obs, name, error);
+    if (!f) return nullptr;
+    return std::make_unique<LockedFile>(std::move(f), m_);
+}
 std::string LockedVolume::place(int year, const std::string& obs, const std::string& name) {
     std::lock_guard lock(m_);
     return v_.place(year, obs, name);

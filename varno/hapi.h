@@ -51,6 +51,8 @@ public:
     std::optional<std::string> find_file(int year, const std::string& obs, const std::string& name) override;
     std::optional<std::vector<uint8_t>> read_file(int year, const std::string& obs, const std::string& name,
                                                   std::string* error) override;
+    std::unique_ptr<VolumeFile> open_file(int year, const std::string& obs, const std::string& name,
+                                          std::string* error) override;
     std::string place(int year, const std::string& obs, const std::string& name) override;
     std::vector<std::string> disc_problems() override;
     pc::Machine& machine() override { return v_.machine(); }

@@ -287,6 +287,20 @@ bool replace_file(const std::string& path, const std::function<bool(Replacement&
 
 namespace {
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2};
+
+std::mutex& handler_lock() {
+    static std::mutex m;
+    return m;
+}
+std::function<void(int)>& ending_handler() {
+    static std::function<void(int)> h;
+    return h;
+}
+} // namespace
+
+void set_ending_signal_handler(std::function<void(int)> handler) {
+    std::lock_guard lock(handler_lock());
+    ending_handler() = std::move(handler);
 }
 
 void remove_temporaries_on_signals() {
@@ -299,7 +313,11 @@ void remove_temporaries_on_signals() {
         pthread_sigmask(SIG_BLOCK, &set, nullptr);
         std::thread([set] {
             int s = 0;
-            while (sigwait(&set, &s) != 0) {
+            for (;;) {
+                if (sigwait(&set, &s) != 0) continue;
+                std::lock_guard lock(handler_lock());
+                if (!ending_handler()) break;
+                ending_handler()(s);
             }
             // Held to the end: no temporary file is made or renamed after this.
             registry_lock().lock();

@@ -99,6 +99,10 @@ bool replace_file(const std::string& path, const std::function<bool(Replacement&
 // other thread starts (threads inherit the blocked signals; so do programs
 // started with exec, which must unblock them first).
 void remove_temporaries_on_signals();
+// While a handler is set, an ending signal goes to it (on that thread)
+// instead of ending the process: for a command that stops cleanly by
+// itself. Pass nullptr to end that; it returns once no call is under way.
+void set_ending_signal_handler(std::function<void(int)> handler);
 // The same removal, for a program's own way out (not from a signal handler).
 void remove_temporaries();
 

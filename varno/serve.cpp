@@ -1,8 +1,5 @@
 #include "varno/serve.h"
 
-#include <pthread.h>
-#include <signal.h>
-
 #include <charconv>
 #include <condition_variable>
 #include <deque>
@@ -13,6 +10,8 @@
 #include <fmt/format.h>
 #include <httplib.h>
 #include <zlib.h>
+
+#include "varno/replace_file.h"
 
 namespace varno {
 
@@ -372,20 +371,9 @@ int run_serve(const ServeOptions& o, Io& io) {
     if (!loopback(host))
         warn(io, "listening on " + host + ": anyone who reaches this machine there can read the volume");
 
-    // Ctrl-C and SIGTERM are taken by one thread that stops the server; the
-    // server's threads, made after this, never see them.
-    sigset_t signals, before;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGHUP);
-    sigaddset(&signals, SIGUSR1);
-    pthread_sigmask(SIG_BLOCK, &signals, &before);
-
     HttpServer server(service, o.limits, o.quiet ? nullptr : &io);
     const int bound = server.bind(host, port);
     if (bound < 0) {
-        pthread_sigmask(SIG_SETMASK, &before, nullptr);
         warn(io, fmt::format("cannot listen on {}:{} (in use, or not an address of this machine)", host, port));
         return 2;
     }
@@ -393,16 +381,13 @@ int run_serve(const ServeOptions& o, Io& io) {
     io.out << "Viewer     " << base << "/\nHAPI root  " << base << "/hapi\n" << std::flush;
     if (!o.quiet) warn(io, "serving " + o.volume + "; Ctrl-C stops");
 
-    std::thread waiter([&] {
-        int sig = 0;
-        sigwait(&signals, &sig);
-        if (sig != SIGUSR1) server.stop();
-    });
+    // Ctrl-C and SIGTERM stop the server, through the thread that takes
+    // every ending signal (the server's threads never see them).
+    hostfile::remove_temporaries_on_signals();
+    hostfile::set_ending_signal_handler([&](int) { server.stop(); });
     const bool ran = server.run();
+    hostfile::set_ending_signal_handler(nullptr);
     server.stop();
-    pthread_kill(waiter.native_handle(), SIGUSR1);
-    waiter.join();
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     if (!ran) {
         warn(io, "the server could not go on listening");
         return 2;

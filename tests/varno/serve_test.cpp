@@ -84,7 +84,7 @@ std::map<std::string, std::vector<std::string>> export_rows(const std::string& v
                                                              bool kindex = false) {
     TempDir out;
     const Result r = run_varno({"export", volume, "--obs", "BOU", "--from", from, "--to", to, "--format", "csv",
-                                "--interval", interval, "--out", out.str()});
+                                "--interval", interval, "--kindex", "--out", out.str()});
     EXPECT_EQ(r.status, 0) << r.err;
     std::map<std::string, std::vector<std::string>> rows;
     for (const auto& entry : fs::directory_iterator(out.path())) {
@@ -291,7 +291,7 @@ TEST(VarnoServe, DownloadsAreExportsFiles) {
                   .status,
               0);
     ASSERT_EQ(run_varno({"export", s.volume.str(), "--obs", "BOU", "--from", "1989-03-01", "--to", "1989-03-02",
-                         "--format", "csv", "--out", out.str()})
+                         "--format", "csv", "--kindex", "--out", out.str()})
                   .status,
               0);
     const struct {
