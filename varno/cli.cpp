@@ -9,6 +9,7 @@
 #include "data/observatories.h"
 #include "varno/check.h"
 #include "varno/export.h"
+#include "varno/import.h"
 #include "varno/info.h"
 #include "varno/plot.h"
 #include "varno/volume.h"
@@ -42,15 +43,19 @@ std::vector<std::string> known_codes() {
     return codes;
 }
 
-// --obs: codes of the table, any case, each once; *error names a bad one.
+// --obs: three-letter codes, any case, each once (those of the table, or
+// any other that an import put on the volume); *error names a bad one.
 bool observatory_list(const std::vector<std::string>& given, std::vector<std::string>& out, std::string* error) {
     const auto codes = known_codes();
     for (const auto& g : given) {
         const std::string code = upper(g);
-        if (std::find(codes.begin(), codes.end(), code) == codes.end()) {
+        const bool code_like = code.size() == 3 && std::all_of(code.begin(), code.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c));
+        });
+        if (!code_like) {
             std::string all;
             for (const auto& c : codes) all += (all.empty() ? "" : ", ") + c;
-            *error = "--obs: \"" + g + "\" is none of the observatories (" + all + ")";
+            *error = "--obs: \"" + g + "\" is no observatory code (" + all + ", or another that was imported)";
             return false;
         }
         if (std::find(out.begin(), out.end(), code) == out.end()) out.push_back(code);
@@ -139,6 +144,23 @@ int run(const std::vector<std::string>& args, Io& io) {
                  "  varno plot /data/varno --obs BOU --day 1989-03-13 --component H --kindex -o storm-h.png\n"
                  "  varno plot /data/varno --obs BOU --hourly --month 1989-03 -o march.pcx");
 
+    ImportRequest imp;
+    CLI::App* import = app.add_subcommand("import", "Today's observatory files (IAGA-2002, WDC one-minute records) into "
+                                                    "a volume's directory tree, with means, K-indices and Ak computed");
+    import->add_option("OUT_DIR", imp.out_dir, "the directory the year directories go into (made when missing)")->required();
+    import->add_option("FILE", imp.files, "IAGA-2002 one-minute files and WDC one-minute files, any order")->required();
+    import->add_option("--k9", imp.k9_nt, "K9 lower limit in nT of observatories outside the table (Eskdalemuir: 750)")
+        ->check(CLI::Range(100, 10000));
+    import->add_flag("--force", imp.force, "replace month files that exist (their days the input lacks are kept)");
+    import->footer("\nWrites MAG<year>/<OBS>/<OBS><yy><MON>.bin for every month the files touch (days they lack\n"
+                   "as missing days, named on standard error) and the yearly K-index file <OBS><yy>K.dka.\n"
+                   "Hourly and daily means need 90 % of their minutes; K by the FMI method, Ak from the K.\n"
+                   "A file that is not what it claims is named with its line, and nothing is written.\n"
+                   "\nExamples:\n"
+                   "  varno import today esk2003102*dmin.min esk2003103*dmin.min --k9 750\n"
+                   "  varno import today bou2024*.min --force\n"
+                   "  varno import today bou19890301-19890331.wdc");
+
     std::vector<const char*> argv;
     for (const auto& a : args) argv.push_back(a.c_str());
     try {
@@ -155,6 +177,7 @@ int run(const std::vector<std::string>& args, Io& io) {
         return 2;
     }
 
+    if (import->parsed()) return run_import(imp, io);
     if (info->parsed()) {
         auto volume = open_or_tell(o.volume, io);
         return volume ? run_info(*volume, o.json, io) : 2;
