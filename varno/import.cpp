@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <atomic>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -91,9 +93,10 @@ std::optional<std::string> read_whole(const fs::path& path, std::string& why) {
         return std::nullopt;
     }
     std::string bytes;
+    char buffer[1 << 16];
     const auto size = fs::file_size(path, ec);
     if (!ec) bytes.reserve(size_t(size));
-    bytes.assign(std::istreambuf_iterator<char>(in), {});
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) bytes.append(buffer, size_t(in.gcount()));
     if (in.bad()) {
         why = "read error";
         return std::nullopt;
@@ -189,14 +192,23 @@ int32_t mean_of(const int32_t* v, int count, int needed) {
 
 // X and Y (or H and D as nT) of a day in nT, NaN where missing or absent.
 void horizontal_nt(const DayRecord* r, double d_factor, float* x, float* y) {
-    for (int m = 0; m < 1440; ++m) {
-        x[m] = y[m] = NAN;
-        if (!r) continue;
-        const int32_t a = r->minute(0, m), b = r->minute(1, m);
-        const bool xyz = tellux::word_code(r->w[word::orientation]) == "XYZF";
-        if (!tellux::plot_missing(a)) x[m] = float(a / 10.0);
-        if (!tellux::plot_missing(b)) y[m] = float(xyz ? b / 10.0 : b / 10.0 * d_factor);
+    if (!r) {
+        std::fill(x, x + 1440, NAN);
+        std::fill(y, y + 1440, NAN);
+        return;
     }
+    const double y_factor = tellux::word_code(r->w[word::orientation]) == "XYZF" ? 0.1 : 0.1 * d_factor;
+    for (int m = 0; m < 1440; ++m) {
+        const int32_t a = r->minute(0, m), b = r->minute(1, m);
+        x[m] = tellux::plot_missing(a) ? NAN : float(a * 0.1);
+        y[m] = tellux::plot_missing(b) ? NAN : float(b * y_factor);
+    }
+}
+
+// Threads for work that splits into independent parts.
+unsigned worker_count(size_t parts) {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return unsigned(std::min<size_t>({parts, size_t(cores), 8}));
 }
 
 std::string runs_text(const std::vector<long>& serials) {
@@ -265,35 +277,57 @@ int run_import(const ImportRequest& request, Io& io) {
         warn(io, files[index].name + (text.rfind("line", 0) == 0 || text.rfind("record", 0) == 0 ? " " : ": ") + text);
         files[index].bad = any_bad = true;
     };
-    for (const auto& name : request.files) {
-        const size_t index = files.size();
-        files.push_back({name});
-        if (files.size() > 65535) {
-            bad(index, "more than 65535 files in one import");
-            break;
-        }
-        std::string why;
-        auto bytes = read_whole(name, why);
-        if (!bytes) {
-            bad(index, "cannot be read: " + why);
-            continue;
-        }
-        progress.step(long(bytes->size() / 4096));
+    // The files are read side by side, then taken in the order given.
+    struct FileResult {
+        std::string problem;   // set when the file cannot be used
         std::vector<ImportedDay> days;
         std::vector<std::string> notes;
-        ImportError error;
-        bool ok;
-        if (looks_like_iaga2002(*bytes)) ok = read_iaga2002(*bytes, days, notes, error);
-        else if (looks_like_wdc(*bytes)) ok = read_wdc(*bytes, days, notes, error);
-        else {
-            bad(index, "neither an IAGA-2002 file nor WDC one-minute records");
+    };
+    if (request.files.size() > 65535) {
+        warn(io, "more than 65535 files in one import: nothing written");
+        return 2;
+    }
+    std::vector<FileResult> results(request.files.size());
+    std::atomic<size_t> next_file{0};
+    std::atomic<uint64_t> bytes_read{0};
+    auto read_files = [&] {
+        for (size_t i; (i = next_file++) < request.files.size();) {
+            FileResult& f = results[i];
+            std::string why;
+            auto bytes = read_whole(request.files[i], why);
+            if (!bytes) {
+                f.problem = "cannot be read: " + why;
+                continue;
+            }
+            ImportError error;
+            bool ok;
+            if (looks_like_iaga2002(*bytes)) ok = read_iaga2002(*bytes, f.days, f.notes, error);
+            else if (looks_like_wdc(*bytes)) ok = read_wdc(*bytes, f.days, f.notes, error);
+            else {
+                f.problem = "neither an IAGA-2002 file nor WDC one-minute records";
+                continue;
+            }
+            if (!ok) f.problem = error.line > 0 ? error.where() + ": " + error.what : error.what;
+            bytes_read += bytes->size();
+        }
+    };
+    {
+        std::vector<std::thread> workers;
+        for (unsigned t = 1; t < worker_count(request.files.size()); ++t) workers.emplace_back(read_files);
+        read_files();
+        for (auto& w : workers) w.join();
+        progress.step(long(bytes_read / 4096));
+    }
+    for (size_t index = 0; index < request.files.size(); ++index) {
+        files.push_back({request.files[index]});
+        FileResult& result = results[index];
+        if (!result.problem.empty()) {
+            bad(index, result.problem);
             continue;
         }
-        bytes.reset();
-        if (!ok) {
-            bad(index, error.line > 0 ? error.where() + ": " + error.what : error.what);
-            continue;
-        }
+        const std::string& name = files[index].name;
+        std::vector<ImportedDay> days = std::move(result.days);
+        const std::vector<std::string> notes = std::move(result.notes);
         for (const auto& n : notes) {
             progress.finish();
             warn(io, name + " " + n);
@@ -461,7 +495,12 @@ int run_import(const ImportRequest& request, Io& io) {
     }
 
     // Means, the D conversion, K and Ak of every day written.
-    std::vector<float> x(3 * 1440), y(3 * 1440);
+    struct Task {
+        const Station* station;
+        long serial;
+        DayRecord* record;
+    };
+    std::vector<Task> tasks;
     for (auto& [obs, st] : stations) {
         std::vector<long> lacking;
         const DayRecord* nearest = nullptr;
@@ -517,8 +556,17 @@ int run_import(const ImportRequest& request, Io& io) {
 
         for (auto& [serial, day] : st.days) {
             const Date date = date_of_serial(serial);
-            if (!st.months.count({date.year, date.month})) continue;
-            DayRecord& r = day->record;
+            if (st.months.count({date.year, date.month})) tasks.push_back({&st, serial, &day->record});
+        }
+    }
+    // Each day's means and K are its own; the days around it are only read.
+    std::atomic<size_t> next_task{0};
+    auto compute_days = [&] {
+        std::vector<float> x(3 * 1440), y(3 * 1440);
+        for (size_t i; (i = next_task++) < tasks.size();) {
+            const Station& st = *tasks[i].station;
+            const long serial = tasks[i].serial;
+            DayRecord& r = *tasks[i].record;
             for (int e = 0; e < 4; ++e) {
                 const int32_t* minutes = r.w + word::minutes + e * 1440;
                 for (int h = 0; h < 24; ++h) r.w[word::hourly + e * 24 + h] = mean_of(minutes + h * 60, 60, kHourMinutesNeeded);
@@ -537,6 +585,12 @@ int run_import(const ImportRequest& request, Io& io) {
             const int ak = ak_of(k);
             r.w[word::ak] = ak < 0 ? tellux::kMissing : ak;
         }
+    };
+    {
+        std::vector<std::thread> workers;
+        for (unsigned t = 1; t < worker_count(tasks.size() / 16 + 1); ++t) workers.emplace_back(compute_days);
+        compute_days();
+        for (auto& w : workers) w.join();
     }
 
     // The files, each under a temporary name until it is whole.

@@ -106,6 +106,11 @@ bool element_set(const std::string& letters, ElementSet& set, std::string* why) 
 }
 
 void convert_minute(const ElementSet& set, const int32_t* reported, int32_t decbas_tenths, int32_t* out) {
+    if (set.conversion.empty() && decbas_tenths == 0) {
+        // HDZF or XYZF in some order: the values as they are.
+        for (int e = 0; e < 4; ++e) out[e] = set.index[e] < 0 ? tellux::kMissing : reported[set.index[e]];
+        return;
+    }
     const std::string& l = set.letters;
     auto value = [&](char c, double& v) {
         const size_t i = l.find(c);

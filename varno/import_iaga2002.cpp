@@ -106,6 +106,7 @@ bool read_iaga2002(std::string_view text, std::vector<ImportedDay>& days, std::v
     long last_line = 0;
     char previous_date[10] = {};
     Date date;
+    int date_doy = 0;
     ImportedDay* day = nullptr;
 
     size_t at = 0;
@@ -121,9 +122,14 @@ bool read_iaga2002(std::string_view text, std::vector<ImportedDay>& days, std::v
             if (!ended) break;
             continue;
         }
-        for (unsigned char c : line)
-            if (c < 32 || c >= 127)
-                return fail(number, fmt::format("character \\x{:02X} in a record of printable text", c));
+        // A data record in the format's own columns: every item is checked
+        // where it stands, so the look at each character can be spared.
+        const bool columns = in_data && line.size() == size_t(kRecordChars) && line[10] == ' ' && line[23] == ' ' &&
+                             line.substr(27, 3) == "   ";
+        if (!columns)
+            for (unsigned char c : line)
+                if (c < 32 || c >= 127)
+                    return fail(number, fmt::format("character \\x{:02X} in a record of printable text", c));
 
         if (!in_data) {
             if (line.substr(0, 4) == "DATE") {
@@ -245,37 +251,48 @@ bool read_iaga2002(std::string_view text, std::vector<ImportedDay>& days, std::v
                                             "truncated",
                                             line.size(), kRecordChars));
         std::string_view item[8];
-        const int n = items(line, item, 7);
-        if (n != 7 || item[0].size() != 10 || item[1].size() < 8)
-            return fail(number, "not a data record (date, time, day of the year and four values)");
+        if (columns) {
+            item[0] = line.substr(0, 10);
+            item[1] = line.substr(11, 12);
+            item[2] = line.substr(24, 3);
+            for (int c = 0; c < 4; ++c) {
+                std::string_view field = line.substr(size_t(30 + 10 * c), 10);
+                while (!field.empty() && field.front() == ' ') field.remove_prefix(1);
+                item[3 + c] = field;
+            }
+        } else {
+            const int n = items(line, item, 7);
+            if (n != 7 || item[0].size() != 10 || item[1].size() < 8)
+                return fail(number, "not a data record (date, time, day of the year and four values)");
+        }
         const char* d = item[0].data();
         if (std::memcmp(d, previous_date, 10) != 0) {
             int century, year, month, dom;
             if (d[4] != '-' || d[7] != '-' || !two_digits(d, century) || !two_digits(d + 2, year) ||
                 !two_digits(d + 5, month) || !two_digits(d + 8, dom))
-                return fail(number, "date \"" + std::string(item[0]) + "\" is not YYYY-MM-DD");
+                return fail(number, "date \"" + printable(item[0]) + "\" is not YYYY-MM-DD");
             date = Date{century * 100 + year, month, dom};
             if (date.year < 1901 || date.year > 2099 || month < 1 || month > 12 || dom < 1 ||
                 dom > tellux::days_in_month(date.year, month - 1))
-                return fail(number, "date \"" + std::string(item[0]) + "\" is no day of 1901-2099");
+                return fail(number, "date \"" + printable(item[0]) + "\" is no day of 1901-2099");
             std::memcpy(previous_date, d, 10);
+            date_doy = day_of_year(date);
             day = nullptr;
         }
         const char* t = item[1].data();
         int hour, minute, second;
         if (t[2] != ':' || t[5] != ':' || !two_digits(t, hour) || !two_digits(t + 3, minute) ||
             !two_digits(t + 6, second) || hour > 23 || minute > 59)
-            return fail(number, "time \"" + std::string(item[1]) + "\" is not hh:mm:ss.sss");
+            return fail(number, "time \"" + printable(item[1]) + "\" is not hh:mm:ss.sss");
         if (second != 0 || item[1].find_first_not_of("0", 9) != std::string_view::npos)
-            return fail(number, "time " + std::string(item[1]) + " is not a whole minute: not one-minute values");
+            return fail(number, "time " + printable(item[1]) + " is not a whole minute: not one-minute values");
         int doy = 0;
         for (char c : item[2]) {
-            if (c < '0' || c > '9' || doy > 400) return fail(number, "day of the year \"" + std::string(item[2]) + "\" is no number");
+            if (c < '0' || c > '9' || doy > 400) return fail(number, "day of the year \"" + printable(item[2]) + "\" is no number");
             doy = doy * 10 + (c - '0');
         }
-        if (doy != day_of_year(date))
-            return fail(number, fmt::format("day of the year {} is not that of {} ({})", doy, iso_date(date),
-                                            day_of_year(date)));
+        if (item[2].empty() || doy != date_doy)
+            return fail(number, fmt::format("day of the year {} is not that of {} ({})", doy, iso_date(date), date_doy));
         const long serial = (long(date.year - 1900) * 366 + doy) * 1440 + hour * 60 + minute;
         if (serial <= previous_minute)
             return fail(number, fmt::format("{} {:02}:{:02} {} the record before it: times out of order",

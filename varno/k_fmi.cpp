@@ -86,6 +86,24 @@ std::array<int, 8> block_k(const double* r, int k9_nt) {
     return k;
 }
 
+// cos and sin of each harmonic at each minute of the day, the hourly means
+// standing at hh:30: made once.
+struct HarmonicTable {
+    float cos[kHarmonics + 1][kDay], sin[kHarmonics + 1][kDay];
+    HarmonicTable() {
+        for (int n = 0; n <= kHarmonics; ++n)
+            for (int m = 0; m < kDay; ++m) {
+                const double angle = 2 * kPi * n * ((m - 30) / 60.0) / 24.0;
+                cos[n][m] = float(std::cos(angle));
+                sin[n][m] = float(std::sin(angle));
+            }
+    }
+};
+const HarmonicTable& harmonic_table() {
+    static const HarmonicTable table;
+    return table;
+}
+
 // The smooth daily curve of one element: hourly means over widened windows,
 // gaps between them filled, the line from the first to the last taken out,
 // harmonics up to the fifth, the line put back; for each minute of the
@@ -146,13 +164,11 @@ std::vector<double> smooth_curve(const std::vector<double>& v, const std::array<
         a[n] *= (n == 0 ? 1.0 : 2.0) / 24.0;
         b[n] *= 2.0 / 24.0;
     }
+    const HarmonicTable& table = harmonic_table();
     for (int m = 0; m < kDay; ++m) {
         const double hours = (m - 30) / 60.0;   // the hourly means stand at hh:30
         double c = a[0];
-        for (int n = 1; n <= kHarmonics; ++n) {
-            const double angle = 2 * kPi * n * hours / 24.0;
-            c += a[n] * std::cos(angle) + b[n] * std::sin(angle);
-        }
+        for (int n = 1; n <= kHarmonics; ++n) c += a[n] * table.cos[n][m] + b[n] * table.sin[n][m];
         curve[size_t(m)] = c + mean[0] + slope * hours;
     }
     return curve;
