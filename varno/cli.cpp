@@ -91,6 +91,7 @@ int run(const std::vector<std::string>& args, Io& io) {
                "  varno check /data/varno\n"
                "  varno export /data/varno --obs BOU --from 1989-03-01 --to 1989-03-31 --format iaga2002 --out out\n"
                "  varno plot /data/varno --obs BOU --day 1989-03-13 -o storm.png\n"
+               "  varno import today esk2003*dmin.min --k9 750   (today's files into a volume of their own)\n"
                "\nRun varno COMMAND --help for a command's options.");
 
     Options o;

@@ -290,14 +290,16 @@ int run_import(const ImportRequest& request, Io& io) {
     std::vector<FileResult> results(request.files.size());
     std::atomic<size_t> next_file{0};
     std::atomic<uint64_t> bytes_read{0};
-    auto read_files = [&] {
-        for (size_t i; (i = next_file++) < request.files.size();) {
+    auto read_one = [&] {
+        const size_t i = next_file++;
+        if (i >= request.files.size()) return;
+        {
             FileResult& f = results[i];
             std::string why;
             auto bytes = read_whole(request.files[i], why);
             if (!bytes) {
                 f.problem = "cannot be read: " + why;
-                continue;
+                return;
             }
             ImportError error;
             bool ok;
@@ -305,18 +307,28 @@ int run_import(const ImportRequest& request, Io& io) {
             else if (looks_like_wdc(*bytes)) ok = read_wdc(*bytes, f.days, f.notes, error);
             else {
                 f.problem = "neither an IAGA-2002 file nor WDC one-minute records";
-                continue;
+                return;
             }
             if (!ok) f.problem = error.line > 0 ? error.where() + ": " + error.what : error.what;
             bytes_read += bytes->size();
         }
     };
+    auto read_files = [&] {
+        while (next_file.load() < request.files.size()) read_one();
+    };
     {
         std::vector<std::thread> workers;
         for (unsigned t = 1; t < worker_count(request.files.size()); ++t) workers.emplace_back(read_files);
-        read_files();
+        // This thread reads too, and draws the bar between its files.
+        long shown = 0;
+        while (next_file.load() < request.files.size()) {
+            read_one();
+            const long now = long(bytes_read / 4096);
+            progress.step(now - shown);
+            shown = now;
+        }
         for (auto& w : workers) w.join();
-        progress.step(long(bytes_read / 4096));
+        progress.step(long(bytes_read / 4096) - shown);
     }
     for (size_t index = 0; index < request.files.size(); ++index) {
         files.push_back({request.files[index]});
@@ -561,9 +573,10 @@ int run_import(const ImportRequest& request, Io& io) {
     }
     // Each day's means and K are its own; the days around it are only read.
     std::atomic<size_t> next_task{0};
-    auto compute_days = [&] {
+    auto compute_days = [&](Progress* shown) {
         std::vector<float> x(3 * 1440), y(3 * 1440);
         for (size_t i; (i = next_task++) < tasks.size();) {
+            if (shown) shown->step();
             const Station& st = *tasks[i].station;
             const long serial = tasks[i].serial;
             DayRecord& r = *tasks[i].record;
@@ -587,9 +600,10 @@ int run_import(const ImportRequest& request, Io& io) {
         }
     };
     {
+        Progress computing(io, long(tasks.size()), "computing K-indices");
         std::vector<std::thread> workers;
-        for (unsigned t = 1; t < worker_count(tasks.size() / 16 + 1); ++t) workers.emplace_back(compute_days);
-        compute_days();
+        for (unsigned t = 1; t < worker_count(tasks.size() / 16 + 1); ++t) workers.emplace_back(compute_days, nullptr);
+        compute_days(&computing);
         for (auto& w : workers) w.join();
     }
 
@@ -682,6 +696,16 @@ int run_import(const ImportRequest& request, Io& io) {
     }
     progress.finish();
     if (failed) return 2;
+    // TELLUX offers the MAG2 years of a drive when it has any, else the MAG1 years.
+    bool nineteen = false, twenty = false;
+    for (const auto& e : fs::directory_iterator(out_dir, ec)) {
+        const std::string n = lower(e.path().filename().string());
+        if (n.size() == 7 && n.rfind("mag1", 0) == 0) nineteen = true;
+        if (n.size() == 7 && n.rfind("mag2", 0) == 0) twenty = true;
+    }
+    if (nineteen && twenty)
+        warn(io, request.out_dir + " holds years of both centuries: TELLUX lists only the MAG2... years of a drive "
+                                   "(varno reads all); keep the others in a directory of their own");
     warn(io, fmt::format("{} month file{} and {} K-index file{} written to {}", month_files, month_files == 1 ? "" : "s",
                          kindex_files, kindex_files == 1 ? "" : "s", request.out_dir));
     return 0;
