@@ -228,9 +228,11 @@ bool read_iaga2002(std::string_view text, std::vector<ImportedDay>& days, std::v
                     return fail(number, "Geodetic Longitude \"" + value + "\" is no longitude");
                 h.have_longitude = true;
             } else if (label == "ELEVATION") {
+                // A unit after the number ("245 m") is no fault.
                 char* end = nullptr;
                 const double v = std::strtod(value.c_str(), &end);
-                if (!value.empty() && (*end != '\0' || !std::isfinite(v) || std::fabs(v) > 10000))
+                if (!value.empty() && (end == value.c_str() || !std::isfinite(v) || std::fabs(v) > 10000 ||
+                                       (*end != '\0' && *end != ' ')))
                     return fail(number, "Elevation \"" + value + "\" is no height in metres");
                 h.elevation = value.empty() ? 0 : int32_t(std::lround(v));
             } else if (label == "REPORTED") {

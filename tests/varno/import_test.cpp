@@ -5,7 +5,6 @@
 // replaced only with --force, and what an earlier import wrote is kept.
 #include <array>
 #include <cmath>
-#include <regex>
 
 #include "tellux_test.h"
 #include "varno/dates.h"
@@ -86,7 +85,8 @@ TEST(VarnoImport, IagaFilesOfAVolumeMonthWithTheDatesMovedGiveItsMinutesMeansAnd
     std::vector<std::string> files;
     for (const auto& e : fs::directory_iterator(exported.path())) {
         std::string text = slurp(e.path());
-        text = std::regex_replace(text, std::regex("^1989-", std::regex::multiline), "2003-");
+        for (size_t at = text.find("\n1989-"); at != std::string::npos; at = text.find("\n1989-", at + 1))
+            text.replace(at + 1, 4, "2003");
         std::string name = e.path().filename().string();
         name.replace(name.find("1989"), 4, "2003");
         write_file(moved.path() / name, text);
