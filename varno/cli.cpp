@@ -63,6 +63,28 @@ bool observatory_list(const std::vector<std::string>& given, std::vector<std::st
     return true;
 }
 
+// Codes outside the table must be on the volume (an import put them there).
+bool codes_on_volume(Volume& volume, const std::vector<std::string>& given, std::string* error) {
+    const auto codes = known_codes();
+    std::vector<std::string> imported;
+    for (int year : volume.years())
+        for (const auto& obs : volume.observatories(year))
+            if (std::find(codes.begin(), codes.end(), obs) == codes.end() &&
+                std::find(imported.begin(), imported.end(), obs) == imported.end())
+                imported.push_back(obs);
+    for (const auto& code : given) {
+        if (std::find(codes.begin(), codes.end(), code) != codes.end() ||
+            std::find(imported.begin(), imported.end(), code) != imported.end())
+            continue;
+        std::string all;
+        for (const auto& c : codes) all += (all.empty() ? "" : ", ") + c;
+        for (const auto& c : imported) all += ", " + c;
+        *error = "--obs: \"" + code + "\" is none of the observatories (" + all + ")";
+        return false;
+    }
+    return true;
+}
+
 constexpr const char* kVolumeHelp =
     "the volume: its directory, or the CD as an ISO image, a .cue sheet or a CD device (/dev/sr0)";
 
@@ -219,7 +241,12 @@ int run(const std::vector<std::string>& args, Io& io) {
         r.out = o.out;
         r.force = o.force;
         auto volume = open_or_tell(o.volume, io);
-        return volume ? run_export(*volume, r, io) : 2;
+        if (!volume) return 2;
+        if (!codes_on_volume(*volume, r.observatories, &error)) {
+            warn(io, error);
+            return 2;
+        }
+        return run_export(*volume, r, io);
     }
     if (plot->parsed()) {
         PlotRequest r;
@@ -274,7 +301,12 @@ int run(const std::vector<std::string>& args, Io& io) {
             return 2;
         }
         auto volume = open_or_tell(o.volume, io);
-        return volume ? run_plot(*volume, r, io) : 2;
+        if (!volume) return 2;
+        if (!codes_on_volume(*volume, {r.obs}, &error)) {
+            warn(io, error);
+            return 2;
+        }
+        return run_plot(*volume, r, io);
     }
     return 2;
 }
