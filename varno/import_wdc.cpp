@@ -14,7 +14,6 @@ namespace varno {
 
 namespace {
 
-constexpr int kValues = 61;   // 60 minutes and the hourly mean
 constexpr const char* kLetters = "DHZFXYEIG";
 constexpr int kLetterCount = 9;
 
