@@ -3,9 +3,12 @@
 // the K that the observatory published; files that are not what they claim
 // are named with their line and nothing is written; month files are
 // replaced only with --force, and what an earlier import wrote is kept.
+#include <algorithm>
 #include <array>
 #include <cmath>
 
+#include "core/main_loop.h"
+#include "pc/headless.h"
 #include "tellux_test.h"
 #include "varno/dates.h"
 #include "varno/import_day.h"
@@ -74,24 +77,31 @@ std::string comment(const std::string& text) {
     return s + "|\n";
 }
 
-TEST(VarnoImport, IagaFilesOfAVolumeMonthWithTheDatesMovedGiveItsMinutesMeansAndNearlyItsK) {
-    const fs::path volume = generated_volume({1989}, {"BOU"}, {3});
-    TempDir exported, moved, out;
-    ASSERT_EQ(run_varno({"export", volume.string(), "--obs", "BOU", "--from", "1989-03-01", "--to", "1989-03-31",
-                         "--out", exported.str()})
+// The IAGA-2002 files of the demo volume's March 1989 (BOU) with the dates
+// moved to 2003, which is no leap year either: the same days of the year.
+std::vector<std::string> march_moved_to_2003(const fs::path& volume, const fs::path& exported, const fs::path& moved) {
+    EXPECT_EQ(run_varno({"export", volume.string(), "--obs", "BOU", "--from", "1989-03-01", "--to", "1989-03-31",
+                         "--out", exported.string()})
                   .status,
               0);
-    // 2003 is no leap year either: the same days of the year.
     std::vector<std::string> files;
-    for (const auto& e : fs::directory_iterator(exported.path())) {
+    for (const auto& e : fs::directory_iterator(exported)) {
         std::string text = slurp(e.path());
         for (size_t at = text.find("\n1989-"); at != std::string::npos; at = text.find("\n1989-", at + 1))
             text.replace(at + 1, 4, "2003");
         std::string name = e.path().filename().string();
         name.replace(name.find("1989"), 4, "2003");
-        write_file(moved.path() / name, text);
-        files.push_back((moved.path() / name).string());
+        write_file(moved / name, text);
+        files.push_back((moved / name).string());
     }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+TEST(VarnoImport, IagaFilesOfAVolumeMonthWithTheDatesMovedGiveItsMinutesMeansAndNearlyItsK) {
+    const fs::path volume = generated_volume({1989}, {"BOU"}, {3});
+    TempDir exported, moved, out;
+    const std::vector<std::string> files = march_moved_to_2003(volume, exported.path(), moved.path());
     std::vector<std::string> args = {"import", out.str()};
     args.insert(args.end(), files.rbegin(), files.rend());   // any order
     const Result r = run_varno(args);
@@ -466,6 +476,43 @@ TEST(VarnoImport, KByTheFmiMethod) {
     std::fill(y.begin() + 2880, y.end(), NAN);
     k = varno::k_fmi(x.data(), y.data(), 300, 0);
     EXPECT_EQ(k[4], 9);
+}
+
+// TELLUX itself on an imported year after 1999: the year menu offers 2003,
+// and the K-index page shows the storm day of the moved March.
+TEST(VarnoImport, TelluxShowsAnImportedYearAfter1999) {
+    const fs::path volume = generated_volume({1989}, {"BOU"}, {3});
+    TempDir exported, moved, out;
+    std::vector<std::string> args = {"import", out.str()};
+    const std::vector<std::string> files = march_moved_to_2003(volume, exported.path(), moved.path());
+    args.insert(args.end(), files.begin(), files.end());
+    ASSERT_EQ(run_varno(args).status, 0);
+
+    telluxtest::Session run;
+    pc::DriveConfig l;
+    l.media = pc::Media::cdrom;
+    l.host_dir = out.str();
+    run.pc.add_drive('L', l);
+    namespace key = pc::key;
+    std::vector<uint16_t> keys = {telluxtest::ch(' '), key::kEnter};   // start-up picture, YEAR
+    std::string year_menu;
+    run.pc.front.on_present = [&](const pc::Machine& m) {
+        const std::string screen = pc::screen_dump(m);
+        if (screen.find("\xe2\x95\x94 YEAR") != std::string::npos || screen.find(" YEAR \xe2\x95\x90") != std::string::npos)
+            year_menu = screen;
+    };
+    keys.insert(keys.end(), {key::kEnter, key::kDown, key::kEnter, telluxtest::ch('C')});   // 2003, DATE RANGE, March
+    for (int i = 0; i < 12; ++i) keys.push_back(key::kDown);                                // 13 March
+    keys.insert(keys.end(), {key::kEnter, key::kEnter, key::kDown, key::kEnter, key::kEnter,   // to 13 March; BOU
+                             key::kDown, key::kEnter, key::kDown, key::kDown, key::kDown, key::kDown, key::kEnter,   // K-index text
+                             key::kDown, key::kEnter});                                                  // EXECUTE
+    for (uint16_t k : keys) run.pc.front.press(k, telluxtest::Session::kOnRead);
+    run.pc.run(tellux::tellux_main);
+    EXPECT_NE(year_menu.find("2003"), std::string::npos) << year_menu;
+    const std::string screen = run.dump();
+    EXPECT_NE(screen.find("BOU  K-index values for 2003"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("MARCH 13, 2003 to MARCH 13, 2003   days 72 - 72"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("13-MAR-03  072"), std::string::npos) << screen;
 }
 
 } // namespace
