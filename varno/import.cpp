@@ -146,7 +146,9 @@ struct Day {
 // each minute from whichever file gave it, and that file and line.
 struct Merged {
     ImportedDay day;
-    std::vector<uint16_t> file = std::vector<uint16_t>(4 * 1440, 0);
+    uint16_t first_file = 0;
+    std::vector<uint16_t> file;   // made when a second file gives minutes of the day
+    uint16_t file_of(size_t at) const { return file.empty() ? first_file : file[at]; }
 };
 
 struct Station {
@@ -356,7 +358,7 @@ int run_import(const ImportRequest& request, Io& io) {
             auto it = st.input.find(serial);
             if (it == st.input.end()) {
                 Merged m;
-                std::fill(m.file.begin(), m.file.end(), uint16_t(index));
+                m.first_file = uint16_t(index);
                 m.day = std::move(d);
                 st.input.emplace(serial, std::move(m));
                 continue;
@@ -369,7 +371,7 @@ int run_import(const ImportRequest& request, Io& io) {
                 for (uint32_t l : d.line)
                     if (l && (!first_line || l < first_line)) first_line = l;
                 bad(index, fmt::format("line {}: {} {} is {} here, but {} in {}", first_line, d.obs, iso_date(d.date),
-                                       d.reported, m.day.reported, files[m.file[0]].name));
+                                       d.reported, m.day.reported, files[m.first_file].name));
                 continue;
             }
             bool conflict = false;
@@ -381,6 +383,7 @@ int run_import(const ImportRequest& request, Io& io) {
                     int32_t& w = m.day.record.w[word::minutes + at];
                     if (tellux::plot_missing(w)) {
                         w = v;
+                        if (m.file.empty()) m.file.assign(4 * 1440, m.first_file);
                         m.file[at] = uint16_t(index);
                         m.day.line[at] = d.line[at];
                     } else if (w != v) {
@@ -388,7 +391,7 @@ int run_import(const ImportRequest& request, Io& io) {
                         bad(index, fmt::format("line {}: {} {} {:02}:{:02} {} is {}, but {} line {} gives {} for that "
                                                "minute",
                                                d.line[at], d.obs, iso_date(d.date), minute / 60, minute % 60, letter,
-                                               value_text(letter, v), files[m.file[at]].name, m.day.line[at],
+                                               value_text(letter, v), files[m.file_of(at)].name, m.day.line[at],
                                                value_text(letter, w)));
                         conflict = true;
                         break;

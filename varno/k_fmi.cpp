@@ -90,7 +90,13 @@ std::array<int, 8> block_k(const double* r, int k9_nt) {
 // standing at hh:30: made once.
 struct HarmonicTable {
     float cos[kHarmonics + 1][kDay], sin[kHarmonics + 1][kDay];
+    double hour_cos[kHarmonics + 1][24], hour_sin[kHarmonics + 1][24];   // at the hourly means
     HarmonicTable() {
+        for (int n = 0; n <= kHarmonics; ++n)
+            for (int h = 0; h < 24; ++h) {
+                hour_cos[n][h] = std::cos(2 * kPi * n * h / 24.0);
+                hour_sin[n][h] = std::sin(2 * kPi * n * h / 24.0);
+            }
         for (int n = 0; n <= kHarmonics; ++n)
             for (int m = 0; m < kDay; ++m) {
                 const double angle = 2 * kPi * n * ((m - 30) / 60.0) / 24.0;
@@ -154,17 +160,16 @@ std::vector<double> smooth_curve(const std::vector<double>& v, const std::array<
     const double slope = (mean[23] - mean[0]) / 23.0;   // per hour
     double rest[24];
     for (int h = 0; h < 24; ++h) rest[h] = mean[h] - (mean[0] + slope * h);
+    const HarmonicTable& table = harmonic_table();
     double a[kHarmonics + 1] = {}, b[kHarmonics + 1] = {};
     for (int n = 0; n <= kHarmonics; ++n) {
         for (int h = 0; h < 24; ++h) {
-            const double angle = 2 * kPi * n * h / 24.0;
-            a[n] += rest[h] * std::cos(angle);
-            b[n] += rest[h] * std::sin(angle);
+            a[n] += rest[h] * table.hour_cos[n][h];
+            b[n] += rest[h] * table.hour_sin[n][h];
         }
         a[n] *= (n == 0 ? 1.0 : 2.0) / 24.0;
         b[n] *= 2.0 / 24.0;
     }
-    const HarmonicTable& table = harmonic_table();
     for (int m = 0; m < kDay; ++m) {
         const double hours = (m - 30) / 60.0;   // the hourly means stand at hh:30
         double c = a[0];
