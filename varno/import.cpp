@@ -482,6 +482,9 @@ int run_import(const ImportRequest& request, Io& io) {
                                       day->record);
             if (day->record.day_code() != day_code(date) || tellux::word_code(day->record.w[word::station_id]) != st.obs)
                 continue;
+            // A day an earlier import wrote as missing is still one the input lacks.
+            const int32_t* minutes = day->record.w + word::minutes;
+            if (std::all_of(minutes, minutes + 4 * 1440, [](int32_t v) { return tellux::plot_missing(v); })) continue;
             day->kept = keep;
             st.days[serial] = std::move(day);
         }
@@ -500,12 +503,6 @@ int run_import(const ImportRequest& request, Io& io) {
             for (const Date& n : {date_of_serial(serial_of(first) - 1), date_of_serial(serial_of(last) + 1)})
                 if (!st.months.count({n.year, n.month}) && n.year >= 1901 && n.year <= 2099)
                     read_month(st, n.year, n.month, false);
-        }
-        // Kept days that hold nothing any more are dropped from the record.
-        for (auto it = st.days.begin(); it != st.days.end();) {
-            const Date d = date_of_serial(it->first);
-            if (it->second->kept && !st.months.count({d.year, d.month})) it = st.days.erase(it);
-            else ++it;
         }
     }
 

@@ -321,8 +321,12 @@ TEST(VarnoImport, MonthFilesAreReplacedOnlyWithForceAndKeepWhatEarlierImportsWro
     EXPECT_NE(refused.err.find("ESK03OCT.bin exists (give --force to replace it)"), std::string::npos) << refused.err;
     EXPECT_EQ(slurp(oct), first);
 
-    // With --force the day the input lacks (29 October) is kept from the file.
-    ASSERT_EQ(run_varno({"import", out.str(), b, "--k9", "750", "--force"}).status, 0);
+    // With --force the day the input lacks (29 October) is kept from the file;
+    // the days the first import wrote as missing are still named as lacking.
+    const Result forced = run_varno({"import", out.str(), b, "--k9", "750", "--force"});
+    ASSERT_EQ(forced.status, 0) << forced.err;
+    EXPECT_NE(forced.err.find("ESK 2003-10-01 to 2003-10-28, 2003-10-31: not in the input"), std::string::npos)
+        << forced.err;
     const std::vector<int32_t> w = file_words(oct);
     EXPECT_EQ(w[28 * 5888 + 16], 170000) << "29 October kept";
     EXPECT_EQ(w[29 * 5888 + 16], 171000) << "30 October imported";
