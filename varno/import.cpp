@@ -163,7 +163,6 @@ struct Station {
 
 struct InputFile {
     std::string name;
-    bool bad = false;
 };
 
 // The day's mean horizontal intensity in nT, NaN when it has none.
@@ -277,7 +276,7 @@ int run_import(const ImportRequest& request, Io& io) {
     auto bad = [&](size_t index, const std::string& text) {
         progress.finish();
         warn(io, files[index].name + (text.rfind("line", 0) == 0 || text.rfind("record", 0) == 0 ? " " : ": ") + text);
-        files[index].bad = any_bad = true;
+        any_bad = true;
     };
     // The files are read side by side, then taken in the order given.
     struct FileResult {
@@ -438,7 +437,6 @@ int run_import(const ImportRequest& request, Io& io) {
         Station* station;
         int year, month;
         fs::path dir, path;
-        bool exists;
     };
     std::vector<Planned> planned;
     bool refused = false;
@@ -448,7 +446,7 @@ int run_import(const ImportRequest& request, Io& io) {
             const fs::path dir = out_dir / ("MAG" + std::to_string(year)) / obs;
             const std::string name = tellux::day_file_name(obs.c_str(), year, tellux::kMonthCodes[month - 1]);
             const auto found = find_entry(dir, name);
-            planned.push_back({&st, year, month, dir, found.value_or(dir / name), found.has_value()});
+            planned.push_back({&st, year, month, dir, found.value_or(dir / name)});
             if (found && !request.force) {
                 warn(io, found->string() + " exists (give --force to replace it)");
                 refused = true;

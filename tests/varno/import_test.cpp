@@ -21,15 +21,6 @@ using namespace varnotest;
 
 const std::string kMar = "MAG1989/BOU/BOU89MAR.bin";
 
-std::vector<int32_t> file_words(const fs::path& path) {
-    const std::string b = slurp(path);
-    std::vector<int32_t> w(b.size() / 4);
-    for (size_t i = 0; i < w.size(); ++i)
-        w[i] = int32_t(uint32_t(uint8_t(b[4 * i])) | uint32_t(uint8_t(b[4 * i + 1])) << 8 |
-                       uint32_t(uint8_t(b[4 * i + 2])) << 16 | uint32_t(uint8_t(b[4 * i + 3])) << 24);
-    return w;
-}
-
 void write_file(const fs::path& path, const std::string& bytes) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
