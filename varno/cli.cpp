@@ -9,6 +9,7 @@
 #include "data/observatories.h"
 #include "varno/check.h"
 #include "varno/export.h"
+#include "varno/import.h"
 #include "varno/info.h"
 #include "varno/plot.h"
 #include "varno/serve.h"
@@ -45,7 +46,8 @@ std::vector<std::string> known_codes() {
 
 constexpr const char* kObsExample = "e.g. --obs BOU or --obs BOU,FRD";
 
-// --obs: codes of the table, any case, each once, given as one list with
+// --obs: three-letter codes, any case, each once (those of the table, or
+// any other that an import put on the volume), given as one list with
 // commas or as several words; *error names a bad one. An empty list is an
 // error, and so is an option where the codes should stand (the parser hands
 // it over when --obs got nothing else).
@@ -64,10 +66,13 @@ bool observatory_list(const std::vector<std::string>& given, std::vector<std::st
             at = comma + 1;
             if (g.empty()) continue;
             const std::string code = upper(g);
-            if (std::find(codes.begin(), codes.end(), code) == codes.end()) {
+            const bool code_like = code.size() == 3 && std::all_of(code.begin(), code.end(), [](char c) {
+                return std::isalnum(static_cast<unsigned char>(c));
+            });
+            if (!code_like) {
                 std::string all;
                 for (const auto& c : codes) all += (all.empty() ? "" : ", ") + c;
-                *error = "--obs: \"" + g + "\" is none of the observatories (" + all + ")";
+                *error = "--obs: \"" + g + "\" is no observatory code (" + all + ", or another that was imported)";
                 return false;
             }
             if (std::find(out.begin(), out.end(), code) == out.end()) out.push_back(code);
@@ -75,6 +80,28 @@ bool observatory_list(const std::vector<std::string>& given, std::vector<std::st
     }
     if (out.empty()) {
         *error = std::string("--obs: no observatory code given (") + kObsExample + ")";
+        return false;
+    }
+    return true;
+}
+
+// Codes outside the table must be on the volume (an import put them there).
+bool codes_on_volume(Volume& volume, const std::vector<std::string>& given, std::string* error) {
+    const auto codes = known_codes();
+    std::vector<std::string> imported;
+    for (int year : volume.years())
+        for (const auto& obs : volume.observatories(year))
+            if (std::find(codes.begin(), codes.end(), obs) == codes.end() &&
+                std::find(imported.begin(), imported.end(), obs) == imported.end())
+                imported.push_back(obs);
+    for (const auto& code : given) {
+        if (std::find(codes.begin(), codes.end(), code) != codes.end() ||
+            std::find(imported.begin(), imported.end(), code) != imported.end())
+            continue;
+        std::string all;
+        for (const auto& c : codes) all += (all.empty() ? "" : ", ") + c;
+        for (const auto& c : imported) all += ", " + c;
+        *error = "--obs: \"" + code + "\" is none of the observatories (" + all + ")";
         return false;
     }
     return true;
@@ -109,6 +136,7 @@ int run(const std::vector<std::string>& args, Io& io) {
                "  varno export /data/varno --obs BOU --from 1989-03-01 --to 1989-03-31 --format iaga2002 --out out\n"
                "  varno plot /data/varno --obs BOU --day 1989-03-13 -o storm.png\n"
                "  varno serve /data/varno             (the data for HAPI clients, and a viewer in the browser)\n"
+               "  varno import today esk2003*dmin.min --k9 750   (today's files into a volume of their own)\n"
                "\nRun varno COMMAND --help for a command's options.");
 
     Options o;
@@ -175,6 +203,23 @@ int run(const std::vector<std::string>& args, Io& io) {
     ServeOptions serve_options;
     CLI::App* serve = add_serve_command(app, serve_options);
 
+    ImportRequest imp;
+    CLI::App* import = app.add_subcommand("import", "Today's observatory files (IAGA-2002, WDC one-minute records) into "
+                                                    "a volume's directory tree, with means, K-indices and Ak computed");
+    import->add_option("OUT_DIR", imp.out_dir, "the directory the year directories go into (made when missing)")->required();
+    import->add_option("FILE", imp.files, "IAGA-2002 one-minute files and WDC one-minute files, any order")->required();
+    import->add_option("--k9", imp.k9_nt, "K9 lower limit in nT of observatories outside the table (Eskdalemuir: 750)")
+        ->check(CLI::Range(100, 10000));
+    import->add_flag("--force", imp.force, "replace month files that exist (their days the input lacks are kept)");
+    import->footer("\nWrites MAG<year>/<OBS>/<OBS><yy><MON>.bin for every month the files touch (days they lack\n"
+                   "as missing days, named on standard error) and the yearly K-index file <OBS><yy>K.dka.\n"
+                   "Hourly and daily means need 90 % of their minutes; K by the FMI method, Ak from the K.\n"
+                   "A file that is not what it claims is named with its line, and nothing is written.\n"
+                   "\nExamples:\n"
+                   "  varno import today esk2003102*dmin.min esk2003103*dmin.min --k9 750\n"
+                   "  varno import today bou2024*.min --force\n"
+                   "  varno import today bou19890301-19890331.wdc");
+
     std::vector<const char*> argv;
     for (const auto& a : args) argv.push_back(a.c_str());
     try {
@@ -191,6 +236,7 @@ int run(const std::vector<std::string>& args, Io& io) {
         return 2;
     }
 
+    if (import->parsed()) return run_import(imp, io);
     if (info->parsed()) {
         auto volume = open_or_tell(o.volume, io);
         return volume ? run_info(*volume, o.json, io) : 2;
@@ -244,7 +290,12 @@ int run(const std::vector<std::string>& args, Io& io) {
         r.out = o.out;
         r.force = o.force;
         auto volume = open_or_tell(o.volume, io);
-        return volume ? run_export(*volume, r, io) : 2;
+        if (!volume) return 2;
+        if (!codes_on_volume(*volume, r.observatories, &error)) {
+            warn(io, error);
+            return 2;
+        }
+        return run_export(*volume, r, io);
     }
     if (serve->parsed()) return run_serve(serve_options, io);
     if (plot->parsed()) {
@@ -309,7 +360,12 @@ int run(const std::vector<std::string>& args, Io& io) {
             return 2;
         }
         auto volume = open_or_tell(o.volume, io);
-        return volume ? run_plot(*volume, r, io) : 2;
+        if (!volume) return 2;
+        if (!codes_on_volume(*volume, {r.obs}, &error)) {
+            warn(io, error);
+            return 2;
+        }
+        return run_plot(*volume, r, io);
     }
     return 2;
 }

@@ -97,7 +97,13 @@ int run_plot(Volume& volume, const PlotRequest& request, Io& io) {
     load_preferences(t);   // the settings of a run without VARNO_CD.CFG (the volume has none)
     std::snprintf(t.sel.cdrom_drive, sizeof t.sel.cdrom_drive, "%c:", Volume::kDrive);
     t.screen_rows = 25;
-    tellux::store_observatory(t.sel, index);
+    if (index >= 0) {
+        tellux::store_observatory(t.sel, index);
+    } else {
+        // An observatory that an import put on the volume: its code is its name.
+        std::snprintf(t.sel.obs_id, sizeof t.sel.obs_id, "%s", request.obs.c_str());
+        std::snprintf(t.sel.obs_name, sizeof t.sel.obs_name, "%s", request.obs.c_str());
+    }
     const int last = request.hourly ? tellux::days_in_month(d.year, d.month - 1) : d.day;
     set_range(t.sel, d.year, d.month, request.hourly ? 1 : d.day, last);
 

@@ -31,6 +31,17 @@ inline std::string slurp(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The words of a day file, in file order: word w (0-based) of day d
+// (1-based) is at (d - 1) * 5888 + w.
+inline std::vector<int32_t> file_words(const fs::path& path) {
+    const std::string b = slurp(path);
+    std::vector<int32_t> w(b.size() / 4);
+    for (size_t i = 0; i < w.size(); ++i)
+        w[i] = int32_t(uint32_t(uint8_t(b[4 * i])) | uint32_t(uint8_t(b[4 * i + 1])) << 8 |
+                       uint32_t(uint8_t(b[4 * i + 2])) << 16 | uint32_t(uint8_t(b[4 * i + 3])) << 24);
+    return w;
+}
+
 // Volumes generated once per test program, by what they hold.
 inline fs::path generated_volume(const std::vector<int>& years, const std::vector<std::string>& observatories,
                                  const std::vector<int>& months) {
@@ -69,16 +80,7 @@ struct VolumeCopy {
     void write(const std::string& relative, const std::string& bytes) const {
         std::ofstream(file(relative), std::ios::binary | std::ios::trunc) << bytes;
     }
-    // The words of a day file, in file order: word w (0-based) of day d
-    // (1-based) is at (d - 1) * 5888 + w.
-    std::vector<int32_t> words(const std::string& relative) const {
-        const std::string b = read(relative);
-        std::vector<int32_t> w(b.size() / 4);
-        for (size_t i = 0; i < w.size(); ++i)
-            w[i] = int32_t(uint32_t(uint8_t(b[4 * i])) | uint32_t(uint8_t(b[4 * i + 1])) << 8 |
-                           uint32_t(uint8_t(b[4 * i + 2])) << 16 | uint32_t(uint8_t(b[4 * i + 3])) << 24);
-        return w;
-    }
+    std::vector<int32_t> words(const std::string& relative) const { return file_words(file(relative)); }
     int32_t word(const std::string& relative, int day, int w) const {
         return words(relative)[size_t(day - 1) * 5888 + size_t(w)];
     }
