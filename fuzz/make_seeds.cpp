@@ -149,9 +149,14 @@ const std::map<std::string, std::function<Seeds(const Demo&)>> kHarnessSeeds = {
                       {"label-two-years", std::string(40, '\x02') + bytes({5, 4, 3, 2, 1, 0, 7, 8, 1, 1})}};
      }},
     {"varno_volume", [](const Demo& d) {
-         // January's bytes (their count last, high byte first), then the K-index text.
+         // January's bytes, then the K-index text; at the end the choices read
+         // from the end: the count of January's bytes (two bytes), the export
+         // format, then what else (a January file far too large, --json, the
+         // whole command line).
          return Seeds{{"two-days-iaga", d.january.substr(0, 2 * 23552) + d.kindex.substr(0, 2000) + bytes({0, 0, 0xB8})},
-                      {"one-day-csv", d.january.substr(0, 23552) + d.kindex.substr(0, 600) + bytes({3, 0x00, 0x5C})}};
+                      {"one-day-csv", d.january.substr(0, 23552) + d.kindex.substr(0, 600) + bytes({3, 0x00, 0x5C})},
+                      {"january-of-5-gib", d.january.substr(0, 23552) + d.kindex.substr(0, 600) + bytes({6, 0, 0x00, 0x5C})},
+                      {"command-line-json", d.january.substr(0, 23552) + d.kindex.substr(0, 600) + bytes({0x7D, 5, 0x00, 0x5C})}};
      }},
     {"environment", [](const Demo&) {
          return Seeds{{"drives", "/tmp\x01" "cdrom\x01" "12345\x01" "LABEL\x01" + bytes({3, 2, 'L', 0, 1, 'L', 0, 0, 'L', 0})},

@@ -9,6 +9,7 @@
 #include "data/observatories.h"
 #include "data/volume_files.h"
 #include "varno/info.h"
+#include "varno/printable.h"
 
 namespace varno {
 
@@ -19,12 +20,6 @@ namespace word = tellux::word;
 
 constexpr const char* kMonthNames[12] = {"January", "February", "March",     "April",   "May",      "June",
                                          "July",    "August",   "September", "October", "November", "December"};
-
-std::string printable(const std::string& s) {
-    std::string out;
-    for (unsigned char c : s) out += c >= 32 && c < 127 ? std::string(1, char(c)) : fmt::format("\\x{:02X}", c);
-    return out;
-}
 
 std::string value_text(char element, int32_t v) {
     return fmt::format("{:.1f} {}", v / 10.0, element == 'D' ? "minutes of arc" : "nT");
@@ -177,10 +172,11 @@ void check_month_file(const MonthFile& f, std::vector<Problem>& out) {
         if (!f.read_error.empty()) out.push_back({f.place, 0, "cannot be read: " + f.read_error});
         return;
     }
+    if (!f.damage.empty()) {
+        out.push_back({f.place, 0, f.damage});
+        return;
+    }
     const int days = tellux::days_in_month(f.year, f.month - 1);
-    if (f.bytes % tellux::kDayBytes != 0)
-        out.push_back({f.place, 0, fmt::format("{} bytes is not a whole number of day records ({} bytes each)", f.bytes,
-                                               tellux::kDayBytes)});
     if (int(f.records.size()) != days)
         out.push_back({f.place, 0, fmt::format("holds {} whole day records; {} {} has {} days", f.records.size(),
                                                kMonthNames[f.month - 1], f.year, days)});
@@ -197,18 +193,17 @@ void check_month_file(const MonthFile& f, std::vector<Problem>& out) {
         }
         const std::string station = tellux::word_code(r.w[word::station_id]);
         if (station != f.obs)
-            out.push_back({f.place, day, fmt::format("station word names \"{}\", not {}", printable(station), f.obs)});
-        const std::string orientation = tellux::word_code(r.w[word::orientation]);
-        if (orientation != "HDZF" && orientation != "XYZF")
-            out.push_back({f.place, day, fmt::format("orientation word \"{}\" is neither HDZF nor XYZF", printable(orientation))});
+            out.push_back({f.place, day, fmt::format("station word names \"{}\", not {}", printable(station), printable(f.obs))});
+        if (known_orientation(r).empty()) out.push_back({f.place, day, orientation_problem(r)});
         check_values(f, day, r, out);
     }
 }
 
 void check_kindex_lines(const std::string& place, int year, const std::vector<std::string>& lines,
                         std::vector<Problem>& out) {
+    const std::vector<int> line_of = kindex_line_of_days(lines, year);
     for (int d = 1; d <= days_in_year(year); ++d) {
-        const int at = tellux::find_kindex_line(lines, d);
+        const int at = line_of[size_t(d)];
         if (at < 0) {
             out.push_back({place, d, "no K-index line for the day"});
             continue;
@@ -277,8 +272,11 @@ int run_check(Volume& volume, Io& io) {
         } else {
             ++files;
             std::string error;
-            if (auto bytes = volume.read_file(year, obs, *stored, &error)) {
+            bool damaged = false;
+            if (auto bytes = read_kindex_file(volume, year, obs, *stored, &error, &damaged)) {
                 check_kindex_lines(volume.place(year, obs, *stored), year, text_lines(*bytes), found);
+            } else if (damaged) {
+                found.push_back({volume.place(year, obs, *stored), 0, error});
             } else {
                 read_error = true;
                 found.push_back({volume.place(year, obs, *stored), 0, "cannot be read: " + error});

@@ -42,18 +42,39 @@ std::vector<std::string> known_codes() {
     return codes;
 }
 
-// --obs: codes of the table, any case, each once; *error names a bad one.
+constexpr const char* kObsExample = "e.g. --obs BOU or --obs BOU,FRD";
+
+// --obs: codes of the table, any case, each once, given as one list with
+// commas or as several words; *error names a bad one. An empty list is an
+// error, and so is an option where the codes should stand (the parser hands
+// it over when --obs got nothing else).
 bool observatory_list(const std::vector<std::string>& given, std::vector<std::string>& out, std::string* error) {
     const auto codes = known_codes();
-    for (const auto& g : given) {
-        const std::string code = upper(g);
-        if (std::find(codes.begin(), codes.end(), code) == codes.end()) {
-            std::string all;
-            for (const auto& c : codes) all += (all.empty() ? "" : ", ") + c;
-            *error = "--obs: \"" + g + "\" is none of the observatories (" + all + ")";
+    for (const auto& word : given) {
+        if (!word.empty() && word[0] == '-') {
+            *error = "--obs: no observatory code before " + word + " (" + kObsExample + ")";
             return false;
         }
-        if (std::find(out.begin(), out.end(), code) == out.end()) out.push_back(code);
+        size_t at = 0;
+        while (at <= word.size()) {
+            size_t comma = word.find(',', at);
+            if (comma == std::string::npos) comma = word.size();
+            const std::string g = word.substr(at, comma - at);
+            at = comma + 1;
+            if (g.empty()) continue;
+            const std::string code = upper(g);
+            if (std::find(codes.begin(), codes.end(), code) == codes.end()) {
+                std::string all;
+                for (const auto& c : codes) all += (all.empty() ? "" : ", ") + c;
+                *error = "--obs: \"" + g + "\" is none of the observatories (" + all + ")";
+                return false;
+            }
+            if (std::find(out.begin(), out.end(), code) == out.end()) out.push_back(code);
+        }
+    }
+    if (out.empty()) {
+        *error = std::string("--obs: no observatory code given (") + kObsExample + ")";
+        return false;
     }
     return true;
 }
@@ -103,7 +124,9 @@ int run(const std::vector<std::string>& args, Io& io) {
 
     CLI::App* exp = app.add_subcommand("export", "Days of the volume as IAGA-2002, CSV or WDC files");
     exp->add_option("VOLUME", o.volume, kVolumeHelp)->required();
-    exp->add_option("--obs", o.obs, "observatory codes, e.g. BOU or BOU,FRD")->required()->delimiter(',');
+    // The commas are split here, not by the parser: it drops empty pieces
+    // and would then take the next option for the missing codes.
+    exp->add_option("--obs", o.obs, "observatory codes, e.g. BOU or BOU,FRD")->required();
     exp->add_option("--from", o.from, "first day, YYYY-MM-DD")->required();
     exp->add_option("--to", o.to, "last day, YYYY-MM-DD (default: the first)");
     exp->add_option("--format", o.format, "iaga2002 (default), csv or wdc")
@@ -203,6 +226,10 @@ int run(const std::vector<std::string>& args, Io& io) {
         std::vector<std::string> codes;
         if (!observatory_list(o.obs, codes, &error)) {
             warn(io, error);
+            return 2;
+        }
+        if (codes.size() != 1) {
+            warn(io, "--obs: a plot is of one observatory (give one code, e.g. --obs BOU)");
             return 2;
         }
         r.obs = codes.front();

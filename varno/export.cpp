@@ -118,7 +118,7 @@ std::string wdc_file_name(const std::string& obs, const Date& from, const Date& 
 }
 
 int run_export(Volume& volume, const ExportRequest& request, Io& io) {
-    Output output(io, request.out, request.force);
+    Output output(io, request.out, request.force, volume.source());
     if (!output.can_write(planned_names(request))) return 2;
 
     MonthCache months(volume);

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "data/observatories.h"
+#include "varno/printable.h"
 
 namespace varno {
 
@@ -89,7 +90,7 @@ std::string iaga_header(const DayRecord& first, const std::string& obs, Interval
                                                 "Average 1-day (00:00-23:59)"};
     std::string h;
     h += header_record("Format", "IAGA-2002");
-    h += header_record("Source of Data", tellux::word_code(first.w[word::origination]));
+    h += header_record("Source of Data", printable_word(first.w[word::origination]));
     h += header_record("Station Name", station_name(obs));
     h += header_record("IAGA CODE", obs);
     h += header_record("Geodetic Latitude", degrees(90000 - first.w[word::colatitude]));
@@ -102,7 +103,7 @@ std::string iaga_header(const DayRecord& first, const std::string& obs, Interval
     h += header_record("Data Type", kIagaDataType);
     if (first.w[word::d_conversion] != 0 && letters == "HDZF")
         h += comment_record(fmt::format("D-conversion factor  {}", first.w[word::d_conversion]));
-    const std::string instrument = tellux::word_code(first.w[word::instrument]);
+    const std::string instrument = printable_word(first.w[word::instrument]);
     if (!instrument.empty()) h += comment_record("Instrumentation      " + instrument);
     h += comment_record("Values as issued on the VARNO data volume (1985-1989),");
     h += comment_record("which carries no quality flag. Written by varno.");

@@ -7,10 +7,14 @@
 #include "data/volume_files.h"
 #include "varno/dates.h"
 #include "varno/month_file.h"
+#include "varno/printable.h"
 
 namespace varno {
 
 namespace {
+
+// A year's K-index file is some 30 KB (366 lines of 80 bytes and headings).
+constexpr int64_t kKindexFileMaxBytes = 1 << 20;
 
 std::string json_string(const std::string& s) {
     std::string out = "\"";
@@ -70,10 +74,42 @@ std::vector<std::string> text_lines(const std::vector<uint8_t>& bytes) {
     return lines;
 }
 
+std::optional<std::vector<uint8_t>> read_kindex_file(Volume& volume, int year, const std::string& obs,
+                                                     const std::string& name, std::string* error, bool* damaged) {
+    auto file = volume.open_file(year, obs, name, error);
+    if (!file) return std::nullopt;
+    if (file->size() > kKindexFileMaxBytes) {
+        if (damaged) *damaged = true;
+        if (error)
+            *error = fmt::format("{} bytes is far more than a year of K-index lines: damaged, not read", file->size());
+        return std::nullopt;
+    }
+    std::vector<uint8_t> bytes(size_t(file->size()));
+    long at = 0;
+    while (at < long(bytes.size())) {
+        const long n = file->read(bytes.data() + at, long(bytes.size()) - at, error);
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
+        at += n;
+    }
+    bytes.resize(size_t(at));
+    return bytes;
+}
+
+std::vector<int> kindex_line_of_days(const std::vector<std::string>& lines, int year) {
+    const int days = days_in_year(year);
+    std::vector<int> line_of(size_t(days) + 1, -1);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const int d = tellux::kindex_day_number(lines[i].c_str());
+        if (d >= 1 && d <= days && size_t(d) <= i && line_of[size_t(d)] < 0) line_of[size_t(d)] = int(i);
+    }
+    return line_of;
+}
+
 VolumeSummary summarize(Volume& volume, Io& io) {
     VolumeSummary s;
     s.source = volume.source();
-    s.label = volume.label();
+    s.label = printable(volume.label());
     std::vector<std::pair<int, std::string>> work;
     for (int year : volume.years())
         for (const auto& obs : volume.observatories(year)) work.emplace_back(year, obs);
@@ -81,28 +117,48 @@ VolumeSummary summarize(Volume& volume, Io& io) {
     for (const auto& [year, obs] : work) {
         if (s.years.empty() || s.years.back().year != year) s.years.push_back({year, {}});
         ObservatoryYear o;
-        o.obs = obs;
+        o.obs = printable(obs);
         for (int month = 1; month <= 12; ++month, progress.step()) {
             const MonthFile f = read_month_file(volume, year, obs, month);
             if (!f.present) continue;
+            if (!f.damage.empty()) {
+                progress.finish();
+                warn(io, f.place + ": " + f.damage);
+                continue;
+            }
             o.months.push_back(month);
             o.days += long(f.records.size());
-            for (const auto& r : f.records) {
-                const std::string orientation = tellux::word_code(r.w[tellux::word::orientation]);
-                if (std::find(o.orientations.begin(), o.orientations.end(), orientation) == o.orientations.end())
+            int damaged = 0, first_damaged = 0;
+            for (size_t i = 0; i < f.records.size(); ++i) {
+                const auto& r = f.records[i];
+                const std::string orientation = known_orientation(r);
+                if (orientation.empty()) {
+                    if (damaged++ == 0) first_damaged = int(i) + 1;
+                } else if (std::find(o.orientations.begin(), o.orientations.end(), orientation) == o.orientations.end()) {
                     o.orientations.push_back(orientation);
+                }
                 for (int e = 0; e < 4; ++e)
                     for (int m = 0; m < 1440; ++m)
                         if (tellux::plot_missing(r.minute(e, m))) ++o.missing_minutes[size_t(e)];
             }
+            if (damaged) {
+                progress.finish();
+                warn(io, fmt::format("{} day {}: {}: damaged{}", f.place, first_damaged,
+                                     orientation_problem(f.records[size_t(first_damaged - 1)]),
+                                     damaged > 1 ? fmt::format(" (and {} more days)", damaged - 1) : ""));
+            }
         }
         const std::string kname = tellux::kindex_file_name(obs.c_str(), year);
         if (auto stored = volume.find_file(year, obs, kname)) {
-            o.kindex_file = *stored;
-            if (auto bytes = volume.read_file(year, obs, *stored, nullptr)) {
-                const auto lines = text_lines(*bytes);
+            o.kindex_file = printable(*stored);
+            std::string error;
+            if (auto bytes = read_kindex_file(volume, year, obs, *stored, &error)) {
+                const std::vector<int> line_of = kindex_line_of_days(text_lines(*bytes), year);
                 for (int d = 1; d <= days_in_year(year); ++d)
-                    if (tellux::find_kindex_line(lines, d) >= 0) ++o.kindex_days;
+                    if (line_of[size_t(d)] >= 0) ++o.kindex_days;
+            } else {
+                progress.finish();
+                warn(io, volume.place(year, obs, *stored) + ": " + error);
             }
         }
         s.years.back().observatories.push_back(std::move(o));

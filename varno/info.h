@@ -1,6 +1,8 @@
 // varno info: what the volume holds.
 #pragma once
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,5 +39,16 @@ int run_info(Volume& volume, bool json, Io& io);
 
 // The lines of a K-index file without their CR LF.
 std::vector<std::string> text_lines(const std::vector<uint8_t>& bytes);
+
+// A K-index file's bytes; nullopt with *error saying why when it cannot be
+// read, or is far larger than a year of lines (*damaged set; it is not read).
+std::optional<std::vector<uint8_t>> read_kindex_file(Volume& volume, int year, const std::string& obs,
+                                                     const std::string& name, std::string* error,
+                                                     bool* damaged = nullptr);
+
+// For each day of the year (index 1-366), the index of its line in a
+// K-index file's lines, -1 when it has none: as tellux::find_kindex_line
+// finds them, in one pass.
+std::vector<int> kindex_line_of_days(const std::vector<std::string>& lines, int year);
 
 } // namespace varno

@@ -1,27 +1,10 @@
 #include "varno/io.h"
 
 #include <algorithm>
-#include <csignal>
-#include <cstdio>
 
 #include <fmt/format.h>
 
 namespace varno {
-
-namespace {
-// Kept in fixed storage: a signal handler may read it at any moment.
-char temporary_path[4096];
-volatile std::sig_atomic_t temporary_noted = 0;
-} // namespace
-
-void note_temporary(const char* path) {
-    temporary_noted = 0;
-    if (!path) return;
-    std::snprintf(temporary_path, sizeof temporary_path, "%s", path);
-    temporary_noted = 1;
-}
-
-const char* temporary_being_written() { return temporary_noted ? temporary_path : nullptr; }
 
 void warn(Io& io, const std::string& text) { io.err << "varno: " << text << '\n'; }
 

@@ -13,12 +13,6 @@ struct Io {
     bool err_is_terminal = false;
 };
 
-// The temporary file being written, so that the entry's interrupt handler
-// (Ctrl-C) can remove it before the process ends; nullptr when none.
-void note_temporary(const char* path);
-// Read by the handler: a NUL-terminated path, or nullptr.
-const char* temporary_being_written();
-
 // One-line messages on standard error, "varno: ..." in front.
 void warn(Io& io, const std::string& text);
 

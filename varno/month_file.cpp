@@ -3,14 +3,35 @@
 #include <fmt/format.h>
 
 #include "data/volume_files.h"
+#include "varno/printable.h"
 
 namespace varno {
 
 using tellux::DayRecord;
 
+namespace {
+constexpr const char* kMonthNames[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                         "July",    "August",   "September", "October", "November", "December"};
+}
+
+std::string month_file_size_damage(long long bytes, int year, int month) {
+    const int days = tellux::days_in_month(year, month - 1);
+    if (bytes % tellux::kDayBytes != 0)
+        return fmt::format("{} bytes is not a whole number of day records ({} bytes each): damaged, not read", bytes,
+                           tellux::kDayBytes);
+    if (bytes > static_cast<long long>(days) * tellux::kDayBytes)
+        return fmt::format("{} bytes is more than the {} day records of {} {} ({} bytes): damaged, not read", bytes,
+                           days, kMonthNames[month - 1], year, static_cast<long long>(days) * tellux::kDayBytes);
+    return {};
+}
+
 const DayRecord* MonthFile::day(int day_of_month, std::string* why) const {
     if (!present) {
         if (why) *why = read_error.empty() ? place + " is not on the volume" : place + ": " + read_error;
+        return nullptr;
+    }
+    if (!damage.empty()) {
+        if (why) *why = place + ": " + damage;
         return nullptr;
     }
     if (day_of_month > int(records.size())) {
@@ -21,6 +42,10 @@ const DayRecord* MonthFile::day(int day_of_month, std::string* why) const {
     const int32_t expected = day_code(Date{year, month, day_of_month});
     if (r.day_code() != expected) {
         if (why) *why = fmt::format("{}: the record of day {} holds day code {}, not {}", place, day_of_month, r.day_code(), expected);
+        return nullptr;
+    }
+    if (known_orientation(r).empty()) {
+        if (why) *why = fmt::format("{}: the record of day {} is damaged: its {}", place, day_of_month, orientation_problem(r));
         return nullptr;
     }
     return &r;
@@ -38,13 +63,30 @@ MonthFile read_month_file(Volume& volume, int year, const std::string& obs, int 
         return f;
     }
     f.place = volume.place(year, obs, f.name);
-    auto bytes = volume.read_file(year, obs, f.name, &f.read_error);
-    if (!bytes) return f;
+    auto file = volume.open_file(year, obs, f.name, &f.read_error);
+    if (!file) return f;
     f.present = true;
-    f.bytes = long(bytes->size());
-    const size_t whole = bytes->size() / tellux::kDayBytes;
+    f.bytes = file->size();
+    f.damage = month_file_size_damage(f.bytes, year, month);
+    if (!f.damage.empty()) return f;
+    // Record by record: the size says how many there are, at most 31.
+    const size_t whole = size_t(f.bytes / tellux::kDayBytes);
     f.records.resize(whole);
-    for (size_t i = 0; i < whole; ++i) tellux::decode_day_record(bytes->data() + i * tellux::kDayBytes, f.records[i]);
+    uint8_t bytes[tellux::kDayBytes];
+    for (size_t i = 0; i < whole; ++i) {
+        long got = 0;
+        while (got < tellux::kDayBytes) {
+            const long n = file->read(bytes + got, tellux::kDayBytes - got, &f.read_error);
+            if (n <= 0) {
+                if (n == 0) f.read_error = fmt::format("the file ends inside the record of day {}", i + 1);
+                f.present = false;
+                f.records.clear();
+                return f;
+            }
+            got += n;
+        }
+        tellux::decode_day_record(bytes, f.records[i]);
+    }
     return f;
 }
 

@@ -151,8 +151,9 @@ int run_plot(Volume& volume, const PlotRequest& request, Io& io) {
 
     bool ok = false;
     if (request.format == PictureFormat::png) {
-        ok = Output::put_file(io, request.file, request.force,
-                              [&](const std::string& temp) { return pc::write_png(m, 0, temp); });
+        ok = Output::put_file(
+            io, request.file, request.force, [&](const std::string& temp) { return pc::write_png(m, 0, temp); },
+            volume.source());
     } else {
         const std::vector<uint8_t> bytes = tellux::encode_screen_pcx(t, 0, 0, 639, 349, 0);
         ok = Output::put_file(io, request.file, request.force, [&](const std::string& temp) {
@@ -160,7 +161,7 @@ int run_plot(Volume& volume, const PlotRequest& request, Io& io) {
             if (!f) return false;
             const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
             return std::fclose(f) == 0 && written;
-        });
+        }, volume.source());
     }
     return ok ? 0 : 2;
 }

@@ -11,6 +11,7 @@
 #include "pc/dos.h"
 #include "pc/headless.h"
 #include "pc/machine.h"
+#include "varno/printable.h"
 
 namespace varno {
 
@@ -22,6 +23,34 @@ std::string upper(std::string s) {
     for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
+
+std::string describe(pc::DosError e) {
+    switch (e) {
+    case pc::DosError::file_not_found: return "no such file";
+    case pc::DosError::path_not_found: return "no such directory";
+    case pc::DosError::access_denied: return "access denied";
+    case pc::DosError::too_many_open: return "too many open files";
+    default: return "DOS error " + std::to_string(pc::dos_error_code(e));
+    }
+}
+
+// A DOS handle of the volume's drive, closed when it goes.
+class DosFile : public VolumeFile {
+public:
+    DosFile(pc::Dos& dos, int handle, int64_t size) : dos_(dos), handle_(handle), size_(size) {}
+    ~DosFile() override { dos_.close(handle_); }
+    int64_t size() const override { return size_; }
+    long read(void* into, long n, std::string* error) override {
+        const long got = dos_.read(handle_, into, n);
+        if (got < 0 && error) *error = "read error (" + describe(dos_.last_error()) + ")";
+        return got;
+    }
+
+private:
+    pc::Dos& dos_;
+    int handle_;
+    int64_t size_;
+};
 
 class DosVolume : public Volume {
 public:
@@ -96,33 +125,39 @@ public:
 
     std::optional<std::vector<uint8_t>> read_file(int year, const std::string& obs, const std::string& name,
                                                   std::string* error) override {
-        auto& dos = machine_->dos;
-        const std::string path = obs_dir(year, obs) + name;
-        const int handle = dos.open(path, pc::open_flag::read);
-        if (handle < 0) {
-            if (error) *error = describe(dos.last_error());
-            return std::nullopt;
-        }
+        auto file = open_file(year, obs, name, error);
+        if (!file) return std::nullopt;
         std::vector<uint8_t> bytes;
-        const long end = dos.seek(handle, 0, SEEK_END);
-        if (end > 0 && dos.seek(handle, 0, SEEK_SET) == 0) bytes.reserve(size_t(end));
+        if (file->size() > 0) bytes.reserve(size_t(file->size()));
         uint8_t buffer[1 << 16];
         for (;;) {
-            const long n = dos.read(handle, buffer, sizeof buffer);
-            if (n < 0) {
-                if (error) *error = "read error (" + describe(dos.last_error()) + ")";
-                dos.close(handle);
-                return std::nullopt;
-            }
+            const long n = file->read(buffer, sizeof buffer, error);
+            if (n < 0) return std::nullopt;
             if (n == 0) break;
             bytes.insert(bytes.end(), buffer, buffer + n);
         }
-        dos.close(handle);
         return bytes;
     }
 
+    std::unique_ptr<VolumeFile> open_file(int year, const std::string& obs, const std::string& name,
+                                          std::string* error) override {
+        auto& dos = machine_->dos;
+        const int handle = dos.open(obs_dir(year, obs) + name, pc::open_flag::read);
+        if (handle < 0) {
+            if (error) *error = describe(dos.last_error());
+            return nullptr;
+        }
+        const long end = dos.seek(handle, 0, SEEK_END);
+        if (end < 0 || dos.seek(handle, 0, SEEK_SET) != 0) {
+            if (error) *error = "read error (" + describe(dos.last_error()) + ")";
+            dos.close(handle);
+            return nullptr;
+        }
+        return std::make_unique<DosFile>(dos, handle, end);
+    }
+
     std::string place(int year, const std::string& obs, const std::string& name) override {
-        return "MAG" + std::to_string(year) + "/" + obs + "/" + name;
+        return "MAG" + std::to_string(year) + "/" + printable(obs) + "/" + printable(name);
     }
 
     pc::Machine& machine() override { return *machine_; }
@@ -139,16 +174,6 @@ private:
              r = machine_->dos.find_next(found))
             if (found.attributes & pc::attr::directory) out.push_back(found.name);
         return out;
-    }
-
-    static std::string describe(pc::DosError e) {
-        switch (e) {
-        case pc::DosError::file_not_found: return "no such file";
-        case pc::DosError::path_not_found: return "no such directory";
-        case pc::DosError::access_denied: return "access denied";
-        case pc::DosError::too_many_open: return "too many open files";
-        default: return "DOS error " + std::to_string(pc::dos_error_code(e));
-        }
     }
 
     std::string source_;

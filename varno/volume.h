@@ -15,6 +15,16 @@ class Machine;
 
 namespace varno {
 
+// A file of the volume open for reading, piece by piece.
+class VolumeFile {
+public:
+    virtual ~VolumeFile() = default;
+    virtual int64_t size() const = 0;
+    // Up to n bytes from where the last read ended: how many (0 at the
+    // end), or -1 with *error saying why.
+    virtual long read(void* into, long n, std::string* error) = 0;
+};
+
 class Volume {
 public:
     virtual ~Volume() = default;
@@ -33,7 +43,11 @@ public:
     // The whole file, or nullopt with *error saying why.
     virtual std::optional<std::vector<uint8_t>> read_file(int year, const std::string& obs, const std::string& name,
                                                           std::string* error) = 0;
-    // "MAG1989/BOU/BOU89MAR.bin": the file's place in the volume, for messages.
+    // The file open for reading in pieces, or nullptr with *error saying why.
+    virtual std::unique_ptr<VolumeFile> open_file(int year, const std::string& obs, const std::string& name,
+                                                  std::string* error) = 0;
+    // "MAG1989/BOU/BOU89MAR.bin": the file's place in the volume, for
+    // messages (printable: a stored name's other bytes as \xHH).
     virtual std::string place(int year, const std::string& obs, const std::string& name) = 0;
 
     // What was wrong with the disc when it was mounted (a CD image or device

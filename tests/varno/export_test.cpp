@@ -8,6 +8,7 @@
 #include "convert/wdc.h"
 #include "data/readers.h"
 #include "tellux_test.h"
+#include "varno/replace_file.h"
 #include "varno_fixture.h"
 
 namespace {
@@ -244,7 +245,7 @@ TEST(VarnoExport, WdcIsTheFileOfOutputModeSix) {
 
 TEST(VarnoExport, DaysTheVolumeLacksAreNamedAndSkipped) {
     VolumeCopy v({1989}, {"BOU"}, {2, 3});
-    v.write(kMar, v.read(kMar).substr(0, 20 * 23552 + 5));   // 20 whole days and a piece
+    v.write(kMar, v.read(kMar).substr(0, 20 * 23552));   // 20 days
     TempDir out;
     const Result r = run_varno({"export", v.str(), "--obs", "BOU,FRD", "--from", "1989-02-27", "--to", "1989-04-01",
                                 "--format", "csv", "--interval", "day", "--out", out.str()});
@@ -303,6 +304,10 @@ TEST(VarnoExport, UsageErrorsNameTheArgument) {
         {{"--obs", "BOU", "--from", "1989-03-01", "--format", "cdf"}, "--format"},
         {{"--obs", "BOU", "--from", "1989-03-01", "--format", "wdc", "--interval", "hour"}, "WDC records hold one-minute values"},
         {{"--from", "1989-03-01"}, "--obs is required"},
+        // An empty list is no list, and the option after it is no code.
+        {{"--obs", ",,", "--out", "x", "--from", "1989-03-01"}, "--obs: no observatory code given"},
+        {{"--obs", "", "--from", "1989-03-01"}, "--obs: no observatory code given"},
+        {{"--obs", "--out", "x", "--from", "1989-03-01"}, "--obs: no observatory code before --out"},
     };
     for (const auto& [extra, message] : cases) {
         std::vector<std::string> args = {"export", v.str()};
@@ -317,18 +322,26 @@ TEST(VarnoExport, UsageErrorsNameTheArgument) {
     EXPECT_NE(none.err.find("nothing written"), std::string::npos) << none.err;
 }
 
+// Something put where the file of the 13th goes while the export runs (a
+// directory, made when that file's temporary file appears): no rename may
+// replace it, and the export stops there.
 TEST(VarnoExport, AFileThatCannotBeWrittenStopsTheExport) {
     VolumeCopy v;
     TempDir out;
-    // A directory where the file of the 13th should go: no rename can replace it.
-    fs::create_directories(out.path() / "bou19890313dmin.min" / "in-the-way");
+    static fs::path in_the_way;
+    in_the_way = out.path() / "bou19890313dmin.min";
+    hostfile::set_step_hook([](hostfile::Step step, const std::string& file) {
+        if (step == hostfile::Step::created && file == in_the_way.string()) fs::create_directories(in_the_way / "x");
+    });
     const Result r = run_varno({"export", v.str(), "--obs", "BOU", "--from", "1989-03-10", "--to", "1989-03-20",
                                 "--out", out.str(), "--force"});
+    hostfile::set_step_hook(nullptr);
     EXPECT_EQ(r.status, 2);
     ASSERT_EQ(lines_of(r.err).size(), 1u) << r.err;
-    EXPECT_EQ(r.err.rfind("varno: " + (out.path() / "bou19890313dmin.min").string() + ": ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err, "varno: " + in_the_way.string() + " is a directory, not a regular file: it is not replaced\n");
     for (int day = 10; day <= 12; ++day)
         EXPECT_TRUE(fs::is_regular_file(out.path() / ("bou198903" + std::to_string(day) + "dmin.min"))) << day;
+    EXPECT_TRUE(fs::is_directory(in_the_way / "x"));
     EXPECT_FALSE(fs::exists(out.path() / "bou19890320dmin.min")) << "the export goes no further";
     for (const auto& entry : fs::directory_iterator(out.path()))
         EXPECT_NE(entry.path().filename().string()[0], '.') << "a temporary file is left: " << entry.path();
