@@ -8,7 +8,7 @@
 #include "convert/wdc.h"
 #include "data/readers.h"
 #include "tellux_test.h"
-#include "varno/replace_file.h"
+#include "pc/host_file.h"
 #include "varno_fixture.h"
 
 namespace {

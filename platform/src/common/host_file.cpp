@@ -1,4 +1,4 @@
-#include "varno/replace_file.h"
+#include "pc/host_file.h"
 
 #include <fcntl.h>
 #include <pthread.h>
