@@ -141,7 +141,7 @@ int run_program(const std::function<void(Machine&)>& program_main) {
             standard_output = machine.video_mode() == kModeEga640x350 ? page_text_dump(machine) : screen_dump(machine);
         if (!config.screenshot.empty() && !write_screenshot(machine, config.screenshot, &screenshot_error) &&
             screenshot_error.empty())
-            screenshot_error = "cannot write it";
+            screenshot_error = config.screenshot + ": cannot write it";
         standard_output += machine.standard_output;
         standard_error = machine.standard_error;
         for (const std::string& p : machine.dos.drive_problems())
@@ -162,8 +162,7 @@ int run_program(const std::function<void(Machine&)>& program_main) {
                      program_name().c_str(), pdf_printer.unknown_sequences());
     report_settings();
     if (!screenshot_error.empty())
-        std::fprintf(stderr, "%s: screenshot %s not written: %s\n", program_name().c_str(),
-                     config.screenshot.c_str(), screenshot_error.c_str());
+        std::fprintf(stderr, "%s: screenshot not written: %s\n", program_name().c_str(), screenshot_error.c_str());
     if (!internal_error.empty()) {
         std::fprintf(stderr, "%s: internal error: %s\n", program_name().c_str(), internal_error.c_str());
         return 1;

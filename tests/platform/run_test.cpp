@@ -104,7 +104,7 @@ TEST(RunProgram, ScreenshotNotWrittenIsAFailure) {
     unsetenv("TELLUX_SCREENSHOT");
     EXPECT_EQ(status, 1);
     EXPECT_NE(shell.find("EXIT LINE"), std::string::npos) << shell;
-    EXPECT_NE(shell.find("screenshot /nonexistent-dir/shot.png not written: No such file or directory"),
+    EXPECT_NE(shell.find("screenshot not written: /nonexistent-dir/shot.png: No such file or directory"),
               std::string::npos)
         << shell;
 }
