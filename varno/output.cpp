@@ -4,7 +4,6 @@
 
 #include <filesystem>
 
-
 namespace varno {
 
 namespace fs = std::filesystem;
