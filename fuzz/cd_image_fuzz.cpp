@@ -1,12 +1,14 @@
 // CD images of any shape as drive L:: the bytes of an ISO 9660 image, or
-// the track of raw 2352-byte sectors of a cue sheet (at times with a cue
-// sheet of the fuzzer's own), mounted through the DOS layer; the tree walked
+// the track of a cue sheet (in each data mode, under the names a sheet may
+// give it, beside a decoy disc.bin, at times with a cue sheet of the
+// fuzzer's own), mounted through the DOS layer; the tree walked
 // with find first / next, every file opened, sought and read. A problem
 // line that does not name the image is a fault.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -85,16 +87,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The image from the front; from the end its kind, then the positions read.
     constexpr size_t kChoiceBytes = 48;
     const bool raw = in.ConsumeBool();
-    // A cue sheet of the fuzzer's own now and then, else the usual one.
-    const std::string cue = raw && in.ConsumeIntegralInRange<int>(0, 3) == 0
-                                ? in.ConsumeRandomLengthString(256)
-                                : "FILE \"disc.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n";
+    // The track file a sheet names (the sheet's FILE line, not the name
+    // beside the sheet, is what is read: a decoy disc.bin stands there when
+    // another is named), the name as the sheet writes it, and the mode.
+    struct Track {
+        const char* file;
+        const char* named;
+    };
+    static constexpr Track kTracks[] = {{"disc.bin", "\"disc.bin\""},
+                                        {"track01.bin", "\"track01.bin\""},
+                                        {"track 1.bin", "\"TRACK 1.BIN\""},
+                                        {"rips/t.bin", "rips/t.bin"},
+                                        {"disc.bin", "\"gone.bin\""}};
+    static constexpr const char* kModes[] = {"MODE1/2352", "MODE2/2352", "MODE1/2048", "MODE2/2336", "AUDIO"};
+    const Track& track = kTracks[raw ? in.ConsumeIntegralInRange<size_t>(0, std::size(kTracks) - 1) : 0];
+    std::string cue = std::string("FILE ") + track.named + " BINARY\n  TRACK 01 " +
+                      kModes[raw ? in.ConsumeIntegralInRange<size_t>(0, std::size(kModes) - 1) : 0] +
+                      "\n    INDEX 01 00:00:00\n";
+    // A cue sheet of the fuzzer's own now and then, else the one above.
+    if (raw && in.ConsumeIntegralInRange<int>(0, 3) == 0) cue = in.ConsumeRandomLengthString(256);
     const size_t rest = in.remaining_bytes();
     const std::vector<char> image = in.ConsumeBytes<char>(rest > kChoiceBytes ? rest - kChoiceBytes : 0);
     const fs::path source = work_dir() / (raw ? "disc.cue" : "disc.iso");
     {
-        std::ofstream(work_dir() / (raw ? "disc.bin" : "disc.iso"), std::ios::binary | std::ios::trunc)
-            .write(image.data(), std::streamsize(image.size()));
+        std::error_code ec;
+        for (const Track& t : kTracks) fs::remove(work_dir() / t.file, ec);
+        const fs::path file = work_dir() / (raw ? track.file : "disc.iso");
+        fs::create_directories(file.parent_path(), ec);
+        std::ofstream(file, std::ios::binary | std::ios::trunc).write(image.data(), std::streamsize(image.size()));
+        if (raw && std::string(track.file) != "disc.bin") std::ofstream(work_dir() / "disc.bin") << "not this one";
         if (raw) std::ofstream(source, std::ios::trunc) << cue;
     }
     pc::MemoryPrinterSink sink;

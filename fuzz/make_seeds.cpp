@@ -140,8 +140,13 @@ const std::map<std::string, std::function<Seeds(const Demo&)>> kHarnessSeeds = {
          fs::remove_all(dir);
          const std::string choices = bytes({0, 1, 2, 3, 200, 9, 7, 5, 3, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                             0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+         // For a cue sheet, from the end: the kind (1), the track file's name
+         // (0 disc.bin, 1 track01.bin), the mode (0 MODE1/2352, 2 MODE1/2048),
+         // then not the fuzzer's own sheet.
          return Seeds{{"small-iso", image + choices + bytes({0})},
-                      {"small-cue", cdtest::raw_sectors(image) + choices + bytes({1})}};
+                      {"small-cue", cdtest::raw_sectors(image) + choices + bytes({1, 0, 0, 1})},
+                      {"cue-naming-track01", cdtest::raw_sectors(image) + choices + bytes({1, 0, 1, 1})},
+                      {"cue-of-2048-byte-sectors", image + choices + bytes({1, 2, 1, 1})}};
      }},
     {"dos_names", [](const Demo&) {
          return Seeds{{"create-write", "C:\\REPORT.TXT\x01hello" + bytes({0, 5, 1, 0, 3})},

@@ -1,5 +1,6 @@
 // The virtual printer: any byte stream through the Epson and LaserJet
-// interpreters, and the pages they make drawn as a PDF.
+// interpreters, and the pages they make drawn as a PDF and made into the
+// printer's file (its objects renumbered for the file's updates).
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -40,6 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 __builtin_trap();   // every image is whole
     // Drawing costs far more than reading: only the first pages.
     if (printer.pages.size() > 3) printer.pages.resize(3);
-    pc::write_pdf(printer.pages, pdf_path(), nullptr);
+    // The file is made from what cairo drew, taken apart into its objects:
+    // that must hold for whatever the pages carry.
+    std::string error;
+    if (!pc::write_pdf(printer.pages, pdf_path(), &error) && error.find("not as expected") != std::string::npos)
+        __builtin_trap();
     return 0;
 }

@@ -134,9 +134,15 @@ void save_plot_page(Tellux& t, PlotState& state, double pause_seconds) {
     state.active_page = state.visual_page;
     const int shown = state.visual_page;
     // Kind 7 shows no dialog: 1 names a new empty file in out_file, 0 means
-    // all 25 letters of the month are taken and nothing may be written.
+    // nothing may be written: all 25 letters of the month are taken, or
+    // the drive refused the file (read-only, not there), which is the
+    // failed open of a picture file.
     if (select_output_file(t, 7, 0, 0) != 1) {
-        show_top_bar_message(t, shown ^ 1, " No free picture file name left on the output drive!!", 1, 20, 8);
+        show_top_bar_message(t, shown ^ 1,
+                             t.reports.create_class == CreateClass::exists
+                                 ? " No free picture file name left on the output drive!!"
+                                 : " Unable to open output picture file!!",
+                             1, 20, 8);
         g.set_active_page(shown);
         wait_seconds(t, pause_seconds);
     } else {

@@ -5,7 +5,7 @@
 
 #include "varno/cli.h"
 #include "varno/io.h"
-#include "varno/replace_file.h"
+#include "pc/host_file.h"
 
 int main(int argc, char** argv) {
     // Ctrl-C, a kill or a hang-up in the middle of a file: its temporary

@@ -1,6 +1,6 @@
 // Where export and plot put their files: a directory, or standard output
 // ("-"). A file is written under a temporary name beside its final one and
-// renamed over it when complete (varno/replace_file.h), so an interrupted run
+// renamed over it when complete (pc/host_file.h), so an interrupted run
 // leaves the old file or the new one, whole, and no temporary file; an
 // existing file is replaced only when asked (--force), and only a regular
 // file is. Nothing is written inside the volume, whatever path or link leads
@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "varno/io.h"
-#include "varno/replace_file.h"
+#include "pc/host_file.h"
 
 namespace varno {
 

@@ -11,7 +11,7 @@
 #include <httplib.h>
 #include <zlib.h>
 
-#include "varno/replace_file.h"
+#include "pc/host_file.h"
 
 namespace varno {
 

@@ -30,28 +30,35 @@ std::string program_name() {
     return name.empty() ? "The program" : name;
 }
 
-// A scripted or window run ends on SIGTERM, SIGHUP or SIGINT as a terminal
-// run does: at the program's next look at the keyboard or the screen,
-// unwinding so that its files are closed.
+// SIGTERM, SIGHUP and SIGINT end a scripted or window run as they end a
+// terminal run: at the program's next look at the keyboard or the screen,
+// unwinding so that its files are closed. They are taken from the start of
+// run_program to the end of the process, so one that comes before the
+// program starts ends it before its first screen, and one that comes after
+// it ended (while the last screen, the screenshot, the printer's last job
+// or the process's own end are under way) changes nothing: every ending by
+// a signal has the status run_program gives. From the moment that status
+// is known, a signal ends the process with it at once.
 volatile std::sig_atomic_t g_end_requested = 0;
-void on_end_signal(int) { g_end_requested = 1; }
+volatile std::sig_atomic_t g_exit_status = -1;
+void on_end_signal(int) {
+    if (g_exit_status >= 0) _exit(g_exit_status);
+    g_end_requested = 1;
+}
 
-struct EndSignals {
-    static constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
-    struct sigaction saved[3];
-    EndSignals() {
-        g_end_requested = 0;
-        for (size_t i = 0; i < 3; ++i) {
-            struct sigaction sa {};
-            sa.sa_handler = on_end_signal;
-            sigemptyset(&sa.sa_mask);
-            sigaction(kSignals[i], &sa, &saved[i]);
-        }
+void take_end_signals() {
+    g_end_requested = 0;
+    g_exit_status = -1;
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+        struct sigaction sa {};
+        sa.sa_handler = on_end_signal;
+        sigemptyset(&sa.sa_mask);
+        sigaction(sig, &sa, nullptr);
     }
-    ~EndSignals() {
-        for (size_t i = 0; i < 3; ++i) sigaction(kSignals[i], &saved[i], nullptr);
-    }
-};
+    // A file-size limit (ulimit -f) makes a write fail, as a full disk
+    // does, instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+}
 
 void write_all(std::FILE* f, const std::string& s) {
     if (!s.empty()) std::fwrite(s.data(), 1, s.size(), f);
@@ -61,6 +68,7 @@ void write_all(std::FILE* f, const std::string& s) {
 } // namespace
 
 int run_program(const std::function<void(Machine&)>& program_main) {
+    take_end_signals();
     std::string config_errors;
     const Config config = Config::from_environment(&config_errors);
     auto report_settings = [&] {
@@ -75,8 +83,19 @@ int run_program(const std::function<void(Machine&)>& program_main) {
         // program looks at the keyboard, and the run ends when the program
         // waits for a key and there is none left.
         if (!isatty(STDIN_FILENO)) {
+            // A signal while the keys are read ends the reading; the run
+            // then ends at its first look at the keyboard.
             std::string typed;
-            for (int c; (c = std::getchar()) != EOF;) typed += char(c);
+            for (;;) {
+                const int c = std::getchar();
+                if (c != EOF) {
+                    typed += char(c);
+                } else if (std::ferror(stdin) && errno == EINTR && !g_end_requested) {
+                    std::clearerr(stdin);   // another signal: read on
+                } else {
+                    break;
+                }
+            }
             headless->type_script(typed);
         }
         headless->end_signal = &g_end_requested;
@@ -121,14 +140,13 @@ int run_program(const std::function<void(Machine&)>& program_main) {
     std::string internal_error;
     std::vector<std::string> printer_faults;
     std::string screenshot_error;
-    std::unique_ptr<EndSignals> end_signals;
-    if (config.display != "terminal") end_signals = std::make_unique<EndSignals>();
     {
         // The machine goes before the display is given back: its destruction
         // closes every file the program left open, with all that was written.
         Machine machine(config, *front, clock, printer);
         try {
-            program_main(machine);
+            // A signal before the program began: it ends before its first screen.
+            if (!g_end_requested) program_main(machine);
         } catch (const ProgramEnd& end) {
             if (end.why == ProgramEnd::Why::break_key) machine.write_stdout("^C\r\n");
         } catch (const std::exception& e) {
@@ -141,7 +159,7 @@ int run_program(const std::function<void(Machine&)>& program_main) {
             standard_output = machine.video_mode() == kModeEga640x350 ? page_text_dump(machine) : screen_dump(machine);
         if (!config.screenshot.empty() && !write_screenshot(machine, config.screenshot, &screenshot_error) &&
             screenshot_error.empty())
-            screenshot_error = "cannot write it";
+            screenshot_error = config.screenshot + ": cannot write it";
         standard_output += machine.standard_output;
         standard_error = machine.standard_error;
         for (const std::string& p : machine.dos.drive_problems())
@@ -162,13 +180,13 @@ int run_program(const std::function<void(Machine&)>& program_main) {
                      program_name().c_str(), pdf_printer.unknown_sequences());
     report_settings();
     if (!screenshot_error.empty())
-        std::fprintf(stderr, "%s: screenshot %s not written: %s\n", program_name().c_str(),
-                     config.screenshot.c_str(), screenshot_error.c_str());
-    if (!internal_error.empty()) {
+        std::fprintf(stderr, "%s: screenshot not written: %s\n", program_name().c_str(), screenshot_error.c_str());
+    if (!internal_error.empty())
         std::fprintf(stderr, "%s: internal error: %s\n", program_name().c_str(), internal_error.c_str());
-        return 1;
-    }
-    return screenshot_error.empty() ? 0 : 1;
+    const int status = internal_error.empty() && screenshot_error.empty() ? 0 : 1;
+    std::fflush(stdout);
+    g_exit_status = status;
+    return status;
 }
 
 } // namespace pc

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -236,6 +237,70 @@ TEST(CdDrive, ACueSheetWithRawSectorsIsTheSameDisc) {
     EXPECT_EQ(pc.read_all("L:\\sub\\b.txt", "r"), "hello\nworld\n");
 }
 
+// A Mode 2 Form 1 track: sync, address, mode 2, the subheader twice, the
+// 2048 bytes, then error codes (left zero).
+std::string mode2_sectors(const std::string& data) {
+    std::string raw;
+    for (size_t s = 0; s * cdtest::kSector < data.size(); ++s) {
+        std::string sector(cdtest::kRawSector, '\0');
+        std::memset(&sector[1], 0xFF, 10);
+        sector[15] = 2;
+        sector[18] = sector[22] = 0x08;   // submode: data
+        data.copy(&sector[24], cdtest::kSector, s * cdtest::kSector);
+        raw += sector;
+    }
+    return raw;
+}
+
+// What a cue sheet's FILE line names is what is read, relative to the
+// sheet's directory, in each data mode, after a pregap kept in the file;
+// a disc.bin beside disc.cue that the sheet does not name is not looked at.
+TEST(CdDrive, ACueSheetIsReadFromTheTrackFileItNames) {
+    Disc disc;
+    const std::string iso = cdtest::read_bytes(disc.iso());
+    const std::string raw = cdtest::raw_sectors(iso);
+    const fs::path cue = disc.root / "disc.cue";
+    // Beside the sheet, with the name libcdio would take: another disc.
+    test::write_host_file(disc.root / "other/README", "another disc\r\n");
+    cdtest::write_bytes(disc.root / "disc.bin",
+                        cdtest::raw_sectors(cdtest::read_bytes(make_iso(disc.root / "other", disc.root / "other.iso", "OTHER"))));
+    const std::string mode1 = "  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n";
+    const struct {
+        const char* name;
+        const char* file;      // the track file, relative to the sheet's directory
+        std::string bytes;     // its bytes
+        std::string sheet;
+    } cases[] = {
+        {"a track file of another name", "track01.bin", raw, "FILE \"track01.bin\" BINARY\n" + mode1},
+        {"without quotes, keywords in lower case", "track01.bin", raw,
+         "rem made by hand\nfile track01.bin binary\n  track 01 mode1/2352\n    index 01 00:00:00\n"},
+        {"in a folder, with blanks", "rips/track 1.bin", raw, "FILE \"rips/track 1.bin\" BINARY\n" + mode1},
+        {"named in another case", "Track01.Bin", raw, "FILE \"TRACK01.BIN\" BINARY\n" + mode1},
+        {"by its full path", "full.bin", raw, "FILE \"" + (disc.root / "full.bin").string() + "\" BINARY\n" + mode1},
+        {"2048-byte sectors", "cooked.iso", iso, "FILE \"cooked.iso\" BINARY\n  TRACK 01 MODE1/2048\n    INDEX 01 00:00:00\n"},
+        {"Mode 2 Form 1", "mode2.bin", mode2_sectors(iso), "FILE \"mode2.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n"},
+        {"a pregap in the file", "pregap.bin", std::string(150 * cdtest::kRawSector, '\0') + raw,
+         "FILE \"pregap.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 00 00:00:00\n    INDEX 01 00:02:00\n"},
+        {"an audio track after it", "mixed.bin", raw + std::string(300 * cdtest::kRawSector, '\x55'),
+         "FILE \"mixed.bin\" BINARY\n" + mode1 + "  TRACK 02 AUDIO\n    INDEX 00 " +
+             std::to_string(raw.size() / cdtest::kRawSector / 75 / 60) + ":" +
+             std::to_string(raw.size() / cdtest::kRawSector / 75 % 60) + ":" +
+             std::to_string(raw.size() / cdtest::kRawSector % 75) + "\n    INDEX 01 59:00:00\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::create_directories((disc.root / c.file).parent_path());
+        cdtest::write_bytes(disc.root / c.file, c.bytes);
+        cdtest::write_bytes(cue, c.sheet);
+        CdPc pc(cue);
+        ASSERT_TRUE(pc.dos.drive_problems().empty()) << pc.dos.drive_problems()[0];
+        EXPECT_EQ(pc.find("L:\\*.*", attr::volume_label), (std::vector<std::string>{"VOROVI1"}));
+        EXPECT_EQ(pc.read_all("L:\\SUB\\DATA.BIN"), pattern_bytes());
+        EXPECT_EQ(pc.read_all("L:\\README", "r"), "read me\n");
+        fs::remove(disc.root / c.file);
+    }
+}
+
 // A damaged disc is told, naming the image and what is wrong, and the drive
 // is one without what is damaged; the rest reads as before.
 TEST(CdDrive, DamagedImagesAreToldAndLeaveOutWhatIsDamaged) {
@@ -255,6 +320,11 @@ TEST(CdDrive, DamagedImagesAreToldAndLeaveOutWhatIsDamaged) {
          "/SUB/DATA.BIN: the file lies beyond the end of the image",
          {"SUB/B.TXT", "README"},
          {"L:\\SUB\\DATA.BIN"}},
+        {"a directory record pointing at sector 0",
+         [](std::string& b) { cdtest::set_extent(b, cdtest::record_of(b, "INNER"), 0); },
+         "/DEEP/INNER: the directory points at sector 0, in the system area before the volume descriptors",
+         {"SUB/DATA.BIN", "README"},
+         {"L:\\DEEP\\INNER\\C.TXT"}},
         {"a directory record pointing past the end",
          [](std::string& b) { cdtest::set_extent(b, cdtest::record_of(b, "INNER"), 0x00FFFFF0); },
          "/DEEP/INNER: the directory lies beyond the end of the image",
@@ -336,9 +406,23 @@ TEST(CdDrive, BadCueSheetsAndMissingSourcesAreTold) {
         {"its bin missing",
          [&] { cdtest::write_bytes(cue, "FILE \"gone.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n"); },
          cue, "bad cue sheet: its track file gone.bin is missing"},
-        {"no track",
+        {"a FILE line and no TRACK line", [&] { cdtest::write_bytes(cue, "FILE \"disc.bin\" BINARY\n"); }, cue,
+         "bad cue sheet: no TRACK line"},
+        {"a TRACK line without its mode",
          [&] { cdtest::write_bytes(cue, "FILE \"disc.bin\" BINARY\n  INDEX 01 00:00:00\n  TRACK\n"); }, cue,
-         "bad cue sheet, or its track file is missing or of the wrong size"},
+         "bad cue sheet: a TRACK line without its number and mode"},
+        {"no INDEX 01",
+         [&] { cdtest::write_bytes(cue, "FILE \"disc.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 00 00:00:00\n"); },
+         cue, "bad cue sheet: its first track has no INDEX 01 line"},
+        {"a time that is none",
+         [&] { cdtest::write_bytes(cue, "FILE \"disc.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:61:00\n"); },
+         cue, "bad cue sheet: an INDEX line without a time mm:ss:ff"},
+        {"a quote not closed",
+         [&] { cdtest::write_bytes(cue, "FILE \"disc.bin BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n"); }, cue,
+         "bad cue sheet: a FILE line whose name has no closing quote"},
+        {"a sound file",
+         [&] { cdtest::write_bytes(cue, "FILE \"disc.bin\" WAVE\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n"); }, cue,
+         "bad cue sheet: its track file is of the type WAVE, not BINARY"},
         {"a bin of 2048-byte sectors",
          [&] {
              cdtest::write_bytes(disc.root / "disc.bin", cdtest::read_bytes(disc.iso()));

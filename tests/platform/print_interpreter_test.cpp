@@ -1,10 +1,20 @@
 // The virtual printer: Epson and LaserJet byte streams turned into pages,
 // and the pages into a PDF whose text and dots are where the paper had them.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -168,6 +178,250 @@ TEST(PdfPrinter, NothingPrintedWritesNoFile) {
     test::TempDir dir("tellux-pdf");
     { pc::PdfPrinterSink sink((dir.path() / "none.pdf").string()); }
     EXPECT_FALSE(fs::exists(dir.path() / "none.pdf"));
+}
+
+namespace session {
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A printout of `pages` Epson pages, each with its own line ("JOB 2 PAGE 7").
+std::string printout(int job, int pages) {
+    std::string s = "\033@";
+    for (int i = 1; i <= pages; ++i) s += "JOB " + std::to_string(job) + " PAGE " + std::to_string(i) + "\r\n\f";
+    return s;
+}
+
+void send(pc::PdfPrinterSink& sink, const std::string& bytes) {
+    sink.write(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+// What poppler makes of the file: its page count (-1 when it is no PDF),
+// and whatever it had to say about its structure.
+struct Read {
+    long pages = -1;
+    std::string complaints;
+    std::vector<std::string> lines;   // the text of the pages, in order
+};
+Read read_pdf(const fs::path& pdf) {
+    Read r;
+    const std::string info = pdftest::command_output("pdfinfo " + pdf.string() + " 2>&1");
+    for (const char* word : {"Error", "Warning", "error"})
+        if (info.find(word) != std::string::npos) r.complaints = info;
+    if (const size_t at = info.find("Pages:"); at != std::string::npos) r.pages = std::atol(info.c_str() + at + 6);
+    std::string line;
+    for (char c : pdftest::command_output("pdftotext " + pdf.string() + " - 2>&1")) {
+        if (c == '\n' || c == '\f') {
+            if (!line.empty()) r.lines.push_back(line);
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    return r;
+}
+
+std::vector<std::string> expected_lines(const std::vector<std::pair<int, int>>& jobs) {
+    std::vector<std::string> lines;
+    for (const auto& [job, pages] : jobs)
+        for (int i = 1; i <= pages; ++i) lines.push_back("JOB " + std::to_string(job) + " PAGE " + std::to_string(i));
+    return lines;
+}
+
+} // namespace session
+
+// A session's printouts go into one PDF: each is added to the end of the
+// file (the bytes written before stay as they were), and after each the
+// file is a whole PDF holding every page printed so far, in order. The
+// second printout is longer than a batch, so it is added in pieces.
+TEST(PdfPrinter, PrintoutsAreAddedToTheEndAndEveryVersionIsWhole) {
+    using namespace session;
+    test::TempDir dir("tellux-pdf");
+    const fs::path pdf = dir.path() / "session.pdf";
+    pc::PdfPrinterSink sink(pdf.string());
+    const std::vector<std::pair<int, int>> jobs = {{1, 3}, {2, pc::PdfPrinterSink::kBatchPages + 6}, {3, 1}, {4, 2}};
+    std::vector<std::pair<int, int>> done;
+    std::string before;
+    for (const auto& [job, pages] : jobs) {
+        SCOPED_TRACE("printout " + std::to_string(job));
+        send(sink, printout(job, pages));
+        sink.end_job();
+        ASSERT_EQ(sink.problem(), "");
+        done.emplace_back(job, pages);
+        const std::string now = slurp(pdf);
+        EXPECT_EQ(now.compare(0, before.size(), before), 0) << "what was written before is written again";
+        EXPECT_GT(now.size(), before.size());
+        before = now;
+        const Read r = read_pdf(pdf);
+        EXPECT_EQ(r.complaints, "");
+        EXPECT_EQ(r.lines, expected_lines(done));
+        EXPECT_EQ(r.pages, long(expected_lines(done).size()));
+    }
+    sink.close();
+    EXPECT_EQ(slurp(pdf), before) << "nothing was left to add";
+    EXPECT_EQ(sink.pages(), int(expected_lines(done).size()));
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().filename(), "session.pdf") << "a temporary file left behind";
+}
+
+// Only a regular file, or a name that is free, is replaced; a link is
+// followed and the file it leads to replaced in its own directory;
+// anything else is a fault told as the printout starts, and stays as it was.
+TEST(PdfPrinter, OnlyARegularFileOrAFreeNameIsReplaced) {
+    using namespace session;
+    const bool root = geteuid() == 0;
+    struct Case {
+        const char* name;
+        std::function<bool(const fs::path& dir)> make;   // what stands at dir/out.pdf; false: cannot be made here
+        const char* written_to;                          // relative to dir; nullptr when refused
+        const char* told;                                // in the fault
+    };
+    auto device = [](const fs::path& at, unsigned minor) {
+        // The kernel's own null (1, 3) and full (1, 7) devices, made here.
+        return mknod(at.c_str(), S_IFCHR | 0666, makedev(1, minor)) == 0;
+    };
+    const std::vector<Case> cases = {
+        {"a free name", [](const fs::path&) { return true; }, "out.pdf", nullptr},
+        {"a regular file", [](const fs::path& d) { return bool(std::ofstream(d / "out.pdf") << "old"); }, "out.pdf", nullptr},
+        {"a link to a file elsewhere",
+         [](const fs::path& d) {
+             fs::create_directories(d / "elsewhere");
+             std::ofstream(d / "elsewhere" / "real.pdf") << "old";
+             fs::create_symlink("elsewhere/real.pdf", d / "out.pdf");
+             return true;
+         },
+         "elsewhere/real.pdf", nullptr},
+        {"a FIFO", [](const fs::path& d) { return mkfifo((d / "out.pdf").c_str(), 0600) == 0; }, nullptr, "is a FIFO"},
+        {"a directory", [](const fs::path& d) { return fs::create_directory(d / "out.pdf"); }, nullptr, "is a directory"},
+        {"a socket",
+         [](const fs::path& d) {
+             const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un addr{};
+             addr.sun_family = AF_UNIX;
+             std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", (d / "out.pdf").c_str());
+             const bool made = bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+             close(fd);
+             return made;
+         },
+         nullptr, "is a socket"},
+        {"a null device", [&](const fs::path& d) { return root && device(d / "out.pdf", 3); }, nullptr,
+         "is a character device"},
+        {"a full device", [&](const fs::path& d) { return root && device(d / "out.pdf", 7); }, nullptr,
+         "is a character device"},
+        {"a link to a full device",
+         [&](const fs::path& d) {
+             fs::create_symlink("full", d / "out.pdf");
+             return root && device(d / "full", 7);
+         },
+         nullptr, "leads to"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir("tellux-pdf");
+        const fs::path out = dir.path() / "out.pdf";
+        if (!c.make(dir.path())) continue;   // a device needs root
+        const fs::file_type before = fs::symlink_status(out).type();
+        const fs::file_type target_before = fs::status(out).type();
+        {
+            pc::PdfPrinterSink sink(out.string());
+            send(sink, "\033@");   // the printout starts
+            const std::string fault = sink.take_fault();
+            send(sink, printout(1, 2));
+            sink.end_job();
+            if (c.written_to) {
+                EXPECT_EQ(fault, "");
+                EXPECT_EQ(sink.problem(), "");
+            } else {
+                EXPECT_NE(fault.find(out.string()), std::string::npos) << fault;
+                EXPECT_NE(fault.find(c.told), std::string::npos) << fault;
+                EXPECT_EQ(sink.take_fault(), "") << "told once a printout";
+                // The next printout tries again, and says so again.
+                send(sink, printout(2, 1));
+                EXPECT_NE(sink.take_fault(), "");
+                sink.end_job();
+            }
+        }
+        const fs::file_type after = fs::symlink_status(out).type();
+        if (before == fs::file_type::not_found)
+            EXPECT_EQ(after, fs::file_type::regular);
+        else
+            EXPECT_EQ(after, before) << "a link stays a link, and nothing else is replaced";
+        if (c.written_to) {
+            EXPECT_EQ(read_pdf(dir.path() / c.written_to).lines, expected_lines({{1, 2}}));
+        } else {
+            EXPECT_EQ(fs::status(out).type(), target_before);
+        }
+        for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
+            EXPECT_NE(entry.path().filename().string()[0], '.') << "a temporary file left behind: " << entry.path();
+    }
+}
+
+// A disk that fills (here a file-size limit) refuses the printout it
+// cannot hold, which is told; the PDF keeps every page it had, whole, and
+// the next printout that fits is added after them.
+TEST(PdfPrinter, AFullDiskLosesOnlyThePrintoutItRefuses) {
+    using namespace session;
+    test::TempDir dir("tellux-pdf");
+    const fs::path pdf = dir.path() / "out.pdf";
+    const auto ignored = signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    pc::PdfPrinterSink sink(pdf.string());
+    send(sink, printout(1, 2));
+    sink.end_job();
+    ASSERT_EQ(sink.problem(), "");
+    const std::string first = slurp(pdf);
+    rlimit small = saved;
+    small.rlim_cur = first.size() + 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    send(sink, printout(2, 40));
+    sink.end_job();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    const std::string fault = sink.take_fault();
+    EXPECT_NE(fault.find(pdf.string()), std::string::npos) << fault;
+    EXPECT_NE(fault.find("limit"), std::string::npos) << fault;
+    EXPECT_EQ(slurp(pdf), first) << "the PDF as it was";
+    EXPECT_EQ(read_pdf(pdf).complaints, "");
+    send(sink, printout(3, 1));
+    sink.end_job();
+    sink.close();
+    signal(SIGXFSZ, ignored);
+    EXPECT_EQ(sink.take_fault(), "");
+    const Read r = read_pdf(pdf);
+    EXPECT_EQ(r.complaints, "");
+    EXPECT_EQ(r.lines, expected_lines({{1, 2}, {3, 1}}));
+}
+
+// The PDF taken away, or another file put in its place, between two
+// printouts: the next one makes it again, with the pages printed before.
+// One written over in place has lost them: it is begun again.
+TEST(PdfPrinter, APdfRemovedMeanwhileIsMadeAgainWithEveryPage) {
+    using namespace session;
+    test::TempDir dir("tellux-pdf");
+    const fs::path pdf = dir.path() / "out.pdf";
+    pc::PdfPrinterSink sink(pdf.string());
+    send(sink, printout(1, 2));
+    sink.end_job();
+    fs::remove(pdf);
+    send(sink, printout(2, 1));
+    sink.end_job();
+    EXPECT_EQ(read_pdf(pdf).lines, expected_lines({{1, 2}, {2, 1}}));
+    std::ofstream(dir.path() / "other") << "another file";
+    fs::rename(dir.path() / "other", pdf);
+    send(sink, printout(3, 1));
+    sink.end_job();
+    Read r = read_pdf(pdf);
+    EXPECT_EQ(r.complaints, "");
+    EXPECT_EQ(r.lines, expected_lines({{1, 2}, {2, 1}, {3, 1}}));
+    std::ofstream(pdf) << "written over";
+    send(sink, printout(4, 1));
+    sink.close();
+    EXPECT_EQ(sink.problem(), "");
+    r = read_pdf(pdf);
+    EXPECT_EQ(r.complaints, "");
+    EXPECT_EQ(r.lines, expected_lines({{4, 1}}));
 }
 
 } // namespace

@@ -3,10 +3,13 @@
 #include "pc/run.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -104,7 +107,7 @@ TEST(RunProgram, ScreenshotNotWrittenIsAFailure) {
     unsetenv("TELLUX_SCREENSHOT");
     EXPECT_EQ(status, 1);
     EXPECT_NE(shell.find("EXIT LINE"), std::string::npos) << shell;
-    EXPECT_NE(shell.find("screenshot /nonexistent-dir/shot.png not written: No such file or directory"),
+    EXPECT_NE(shell.find("screenshot not written: /nonexistent-dir/shot.png: No such file or directory"),
               std::string::npos)
         << shell;
 }
@@ -127,4 +130,65 @@ TEST(RunProgram, ADamagedDiscIsToldAtTheEnd) {
     EXPECT_EQ(shell.find("settings ignored"), std::string::npos) << shell;
 }
 
+// How a process running run_program headless ended: its exit status, or
+// -signal when a signal ended it. `when` sends SIGTERM at one moment of the
+// run: while the keys are read (before the program starts), while the
+// program runs, or after run_program has returned (the process's last
+// moments); `screenshot_fails` makes the run's own status 1.
+enum class When { reading_keys, in_the_program, after_the_run };
+int ended(When when, bool screenshot_fails) {
+    int keys[2];
+    if (pipe(keys) != 0) return -1000;
+    const pid_t child = fork();
+    if (child == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        dup2(keys[0], STDIN_FILENO);
+        std::clearerr(stdin);   // an earlier test's run read it to its end
+        close(keys[1]);
+        setenv("TELLUX_DISPLAY", "headless", 1);
+        if (screenshot_fails) setenv("TELLUX_SCREENSHOT", "/nonexistent-dir/shot.png", 1);
+        const int status = pc::run_program([when](pc::Machine& m) {
+            if (when == When::in_the_program) raise(SIGTERM);
+            m.write_stdout("EXIT LINE\r\n");
+            m.keyboard.read();   // no key: the run ends here, or at the signal
+        });
+        if (when == When::after_the_run) raise(SIGTERM);
+        _exit(status);
+    }
+    close(keys[0]);
+    if (when == When::reading_keys) {
+        // Until the child waits in read(0, ...) for its keys.
+        const std::string syscall = "/proc/" + std::to_string(child) + "/syscall";
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        std::string now;
+        while (now.rfind("0 0x0 ", 0) != 0 && std::chrono::steady_clock::now() < give_up) {
+            std::ifstream in(syscall);
+            std::getline(in, now);
+            sched_yield();
+        }
+        kill(child, SIGTERM);
+        if (now.rfind("0 0x0 ", 0) != 0) {
+            waitpid(child, nullptr, 0);
+            return -2000;   // never seen reading its keys
+        }
+    }
+    close(keys[1]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? -WTERMSIG(status) : -1000;
+}
+
+// A SIGTERM ends a run with the status the run has, whenever it comes:
+// before the program starts, while it runs, or in the process's last
+// moments after the program ended.
+TEST(RunProgram, ASignalAtAnyMomentEndsWithTheRunsStatus) {
+    for (When when : {When::reading_keys, When::in_the_program, When::after_the_run})
+        for (bool screenshot_fails : {false, true})
+            EXPECT_EQ(ended(when, screenshot_fails), screenshot_fails ? 1 : 0)
+                << "moment " << int(when) << (screenshot_fails ? ", no screenshot" : "");
+}
+
 } // namespace
+

@@ -3,12 +3,30 @@
 #include "pc/screen_image.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <vector>
 
 #include "pc/headless.h"
 #include "png_read.h"
 
 namespace pc {
 namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 constexpr uint32_t kBlack = 0x000000, kBlue = 0x0000AA, kRed = 0xAA0000, kGrey = 0xAAAAAA;
 constexpr uint32_t kYellow = 0xFFFF55, kWhite = 0xFFFFFF;
@@ -187,8 +205,80 @@ TEST(ScreenImage, ScreenshotIsAPngOfTheScreenInTheMonitorsShape) {
     EXPECT_EQ(uint64_t(png.phys_y) * 640 * 3, uint64_t(png.phys_x) * 350 * 4);
 
     std::string error;
-    EXPECT_FALSE(write_screenshot(m, (pc.dir('C') / "no-such-dir" / "shot.png").string(), &error));
-    EXPECT_EQ(error, "No such file or directory");
+    const std::string nowhere = (pc.dir('C') / "no-such-dir" / "shot.png").string();
+    EXPECT_FALSE(write_screenshot(m, nowhere, &error));
+    EXPECT_EQ(error, nowhere + ": No such file or directory");
+}
+
+// A screenshot goes under a temporary name and is renamed when whole: a
+// disk that fills (here a file-size limit) leaves neither a half picture
+// nor an empty one, and the picture that stood there stays. Only a regular
+// file or a free name is replaced; a link is followed; a FIFO, a directory
+// or a device at the name is refused with a message, and stays as it was.
+TEST(ScreenImage, AScreenshotIsWholeOrNotThereAndReplacesOnlyFiles) {
+    TestPc pc;
+    Machine& m = pc.machine();
+    const fs::path dir = pc.dir('C');
+    auto hidden = [&] {
+        int n = 0;
+        for (const auto& e : fs::recursive_directory_iterator(dir)) n += e.path().filename().string()[0] == '.';
+        return n;
+    };
+    std::string error;
+    {
+        std::ofstream(dir / "old.png") << "the picture before";
+        const auto ignored = signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit small = saved;
+        small.rlim_cur = 500;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool written = write_screenshot(m, (dir / "new.png").string(), &error) ||
+                             write_screenshot(m, (dir / "old.png").string(), &error);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, ignored);
+        EXPECT_FALSE(written);
+        EXPECT_NE(error.find("old.png: "), std::string::npos) << error;
+        EXPECT_FALSE(fs::exists(dir / "new.png"));
+        EXPECT_EQ(read_file(dir / "old.png"), "the picture before");
+        EXPECT_EQ(hidden(), 0);
+    }
+    struct Case {
+        const char* name;
+        std::function<bool()> make;   // what stands at shot.png
+        const char* told;             // the refusal; nullptr: written
+    };
+    const std::vector<Case> cases = {
+        {"a link to a picture elsewhere",
+         [&] {
+             fs::create_directories(dir / "pictures");
+             std::ofstream(dir / "pictures" / "real.png") << "old";
+             fs::create_symlink("pictures/real.png", dir / "shot.png");
+             return true;
+         },
+         nullptr},
+        {"a FIFO", [&] { return mkfifo((dir / "shot.png").c_str(), 0600) == 0; }, "is a FIFO"},
+        {"a directory", [&] { return fs::create_directory(dir / "shot.png"); }, "is a directory"},
+        {"a null device",
+         [&] { return geteuid() == 0 && mknod((dir / "shot.png").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; },
+         "is a character device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ec;
+        fs::remove_all(dir / "shot.png", ec);
+        fs::remove_all(dir / "pictures", ec);
+        if (!c.make()) continue;   // a device needs root
+        const fs::file_type before = fs::symlink_status(dir / "shot.png").type();
+        error.clear();
+        EXPECT_EQ(write_screenshot(m, (dir / "shot.png").string(), &error), c.told == nullptr) << error;
+        EXPECT_EQ(fs::symlink_status(dir / "shot.png").type(), before);
+        if (c.told)
+            EXPECT_EQ(error, (dir / "shot.png").string() + " " + c.told + ", not a regular file: it is not replaced");
+        else
+            EXPECT_TRUE(testing::read_png_file((dir / "pictures" / "real.png").string()).ok);
+        EXPECT_EQ(hidden(), 0);
+    }
 }
 
 } // namespace

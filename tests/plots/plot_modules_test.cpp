@@ -423,6 +423,25 @@ TEST(HourlyPlot, SaveWithoutAFreeNameSaysSoAndWritesNothing) {
     EXPECT_GE(p.timeline.shown_ms("No free picture file name"), 1000);   // two ticks of the seconds
 }
 
+// A drive that refuses the picture file (the data volume, which is never
+// written; a CD-ROM drive; a drive that is not there) says so, as a failed
+// open does, and writes nothing.
+TEST(HourlyPlot, SaveOnADriveThatRefusesTheFileSaysSo) {
+    for (const char* drive : {"L:", "D:", "Q:"}) {
+        SCOPED_TRACE(drive);
+        PlotRun p(2, 1, 2, 31, [](Session& run) {
+            run.add_volume({1989}, {"BOU"}, {3, 4});
+            run.pc.make_drive('D', pc::Media::cdrom);
+        });
+        std::strcpy(p.run.t().sel.output_drive, drive);
+        p.run.press({ch('s')});
+        EXPECT_FALSE(p.mode(2));
+        EXPECT_GE(p.timeline.shown_ms(" Unable to open output picture file!!"), 1000);
+        EXPECT_FALSE(p.timeline.ever_shown("No free picture file name"));
+        EXPECT_TRUE(std::filesystem::is_empty(p.run.pc.dir('D')));
+    }
+}
+
 TEST(HourlyPlot, SaveOnAFullDiskSaysSoAndLeavesNoFile) {
     PlotRun p(2, 1, 2, 31, [](Session& run) {
         run.add_volume({1989}, {"BOU"}, {3, 4});

@@ -10,7 +10,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "make_volume/field_model.h"
+#include "make_volume/iso_image.h"
 #include "make_volume/record_format.h"
 #include "make_volume/stations.h"
 #include "make_volume/volume_writer.h"
@@ -308,4 +311,29 @@ TEST(MakeVolume, ActivityLooksLikeAnObservatoryYear) {
     EXPECT_LT(hi - lo, 1000);
 }
 
+// The image replaces only a regular file, or the file a link leads to
+// (the link stays); a FIFO at the name is refused and stays; nothing is
+// left beside it.
+TEST(MakeVolume, AnImageReplacesOnlyAFile) {
+    TempDir dir;
+    fs::create_directories(dir.path() / "tree" / "MAG1989");
+    std::ofstream(dir.path() / "tree" / "MAG1989" / "A.TXT") << "a";
+    fs::create_directories(dir.path() / "images");
+    std::ofstream(dir.path() / "images" / "real.iso") << "old";
+    fs::create_symlink("images/real.iso", dir.path() / "link.iso");
+    ASSERT_EQ(mkfifo((dir.path() / "fifo.iso").c_str(), 0600), 0);
+    std::string error;
+    ASSERT_TRUE(write_iso_image((dir.path() / "tree").string(), (dir.path() / "link.iso").string(), "VOROVI1", &error))
+        << error;
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "link.iso"));
+    EXPECT_EQ(fs::file_size(dir.path() / "images" / "real.iso") % 2048, 0u);
+    EXPECT_GT(fs::file_size(dir.path() / "images" / "real.iso"), 16u * 2048);
+    EXPECT_FALSE(write_iso_image((dir.path() / "tree").string(), (dir.path() / "fifo.iso").string(), "VOROVI1", &error));
+    EXPECT_NE(error.find("fifo.iso is a FIFO, not a regular file"), std::string::npos) << error;
+    EXPECT_TRUE(fs::is_fifo(dir.path() / "fifo.iso"));
+    for (const auto& e : fs::recursive_directory_iterator(dir.path()))
+        EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+}
+
 } // namespace
+

@@ -11,7 +11,7 @@
 #include "data/readers.h"
 #include "tellux_test.h"
 #include "dka_file.h"
-#include "varno/replace_file.h"
+#include "pc/host_file.h"
 #include "varno_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "varno/replace_file.h"
+#include "pc/host_file.h"
 #include "varno_fixture.h"
 
 namespace {

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "pc/host_file.h"
+
 // The image is read straight from libisofs, with no burning library.
 #define LIBISOFS_WITHOUT_LIBBURN 1
 #include <libisofs/libisofs.h>
@@ -44,8 +46,6 @@ bool write_iso_image(const std::string& dir, const std::string& iso, const std::
         IsoImage* image = nullptr;
         IsoWriteOpts* opts = nullptr;
         burn_source* burn = nullptr;
-        std::FILE* out = nullptr;
-        std::string partial;
         ~Cleanup() {
             if (burn) {
                 burn->free_data(burn);
@@ -53,8 +53,6 @@ bool write_iso_image(const std::string& dir, const std::string& iso, const std::
             }
             if (opts) iso_write_opts_free(opts);
             if (image) iso_image_unref(image);
-            if (out) std::fclose(out);
-            if (!partial.empty()) std::remove(partial.c_str());
             iso_finish();
         }
     } c;
@@ -77,26 +75,18 @@ bool write_iso_image(const std::string& dir, const std::string& iso, const std::
     if (int r = iso_image_create_burn_source(c.image, c.opts, &c.burn); r < 0)
         return fail(error, "libisofs: " + isofs_error(r));
 
-    c.partial = iso + ".partial";
-    c.out = std::fopen(c.partial.c_str(), "wb");
-    if (!c.out) {
-        c.partial.clear();
-        return fail(error, "cannot create " + iso + ".partial: " + std::strerror(errno));
-    }
+    // Under a temporary name beside it, renamed over the old image when
+    // whole; only a regular file (or where a link leads) is replaced.
+    hostfile::Replacement out(iso, {true, "partial"});
+    if (!out.ok()) return fail(error, "cannot write the image: " + out.error());
     unsigned char sector[2048];
     for (;;) {
         const int got = c.burn->read_xt(c.burn, sector, int(sizeof sector));
         if (got < 0) return fail(error, "libisofs could not make the image of " + dir);
         if (got == 0) break;
-        if (std::fwrite(sector, 1, size_t(got), c.out) != size_t(got))
-            return fail(error, "cannot write " + c.partial + ": " + std::strerror(errno));
+        if (!out.write(sector, size_t(got))) return fail(error, "cannot write the image: " + out.error());
     }
-    const int closed = std::fclose(c.out);
-    c.out = nullptr;
-    if (closed != 0) return fail(error, "cannot write " + c.partial + ": " + std::strerror(errno));
-    std::filesystem::rename(c.partial, iso, ec);
-    if (ec) return fail(error, "cannot rename " + c.partial + " to " + iso + ": " + ec.message());
-    c.partial.clear();
+    if (!out.commit()) return fail(error, "cannot write the image: " + out.error());
     return true;
 }
 

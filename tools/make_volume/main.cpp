@@ -10,8 +10,11 @@
 
 #include "make_volume/iso_image.h"
 #include "make_volume/volume_writer.h"
+#include "pc/host_file.h"
 
 int main(int argc, char** argv) {
+    // An image cut short by Ctrl-C leaves no temporary file beside it.
+    hostfile::remove_temporaries_on_signals();
     std::vector<std::string> args(argv + 1, argv + argc);
     volgen::VolumeSpec spec;
     volgen::ImageSpec image;

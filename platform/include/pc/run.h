@@ -11,7 +11,11 @@ namespace pc {
 // the exit status: 0 however the program ended, 1 when no display could be
 // set up, the program failed inside or the screenshot asked for
 // (TELLUX_SCREENSHOT) could not be written. The display is restored and the
-// program's standard output is written to the real one.
+// program's standard output is written to the real one. SIGTERM, SIGHUP and
+// SIGINT end the program from the start of the call to the end of the
+// process; one that comes after the call returned ends the process at once
+// with the status it returned. SIGXFSZ is ignored (a write past a file-size
+// limit fails).
 int run_program(const std::function<void(Machine&)>& program_main);
 
 } // namespace pc

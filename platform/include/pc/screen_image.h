@@ -53,7 +53,8 @@ const std::array<uint8_t, 256 * 14>& font_8x14();
 // failure false, and *error (when given) says why.
 bool write_png_image(const ScreenImage& image, bool monitor_shape, const std::string& path,
                      std::string* error = nullptr);
-// The screen as it stands now (blinking characters and the cursor shown).
+// The screen as it stands now (blinking characters and the cursor shown),
+// replacing a file only as pc/host_file.h allows; *error names the file.
 bool write_screenshot(const Machine& m, const std::string& path, std::string* error = nullptr);
 
 } // namespace pc

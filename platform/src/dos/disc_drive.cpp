@@ -13,6 +13,7 @@
 #include <cstring>
 #include <set>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +23,7 @@
 #include <cdio/iso9660.h>
 #include <cdio/logging.h>
 
+#include "cue_sheet.h"
 #include "dos_names.h"
 
 namespace pc {
@@ -33,6 +35,8 @@ constexpr uint32_t kMaxDirectoryBytes = 4u << 20;
 constexpr size_t kMaxNodes = 200000;
 constexpr size_t kMaxProblems = 20;
 constexpr uint32_t kReadAheadSectors = 32;
+constexpr uint64_t kMaxCueSheetBytes = 1u << 20;
+constexpr uint32_t kSystemAreaSectors = 16;
 
 // libcdio talks on standard error, over the screen; its last word is kept
 // for the message instead.
@@ -77,41 +81,6 @@ std::string trimmed(const char* text) {
     return s;
 }
 
-// What a cue sheet lacks before libcdio is asked: a FILE line, or the track
-// file it names (beside the sheet); empty when both are there. libcdio
-// would say no more than that it could not start.
-std::string cue_problem(const std::string& cue) {
-    std::FILE* f = std::fopen(cue.c_str(), "rb");
-    if (!f) return "cannot be read";
-    const size_t slash = cue.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? "" : cue.substr(0, slash + 1);
-    std::string problem = "no FILE line naming its track file";
-    char line[1024];
-    int lines = 0;
-    while (std::fgets(line, sizeof line, f) && ++lines <= 10000) {
-        std::string text = line;
-        const size_t start = text.find_first_not_of(" \t");
-        if (start == std::string::npos || upper(text.substr(start, 5)) != "FILE ") continue;
-        std::string name = text.substr(start + 5);
-        name.erase(0, name.find_first_not_of(" \t"));
-        if (!name.empty() && name[0] == '"') {
-            const size_t close = name.find('"', 1);
-            name = close == std::string::npos ? "" : name.substr(1, close - 1);
-        } else {
-            name = name.substr(0, name.find_first_of(" \t\r\n"));
-        }
-        struct stat st;
-        const std::string path = !name.empty() && name[0] == '/' ? name : dir + name;
-        if (name.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-            problem = "its track file " + (name.empty() ? std::string("(no name)") : name) + " is missing";
-            break;
-        }
-        problem.clear();
-    }
-    std::fclose(f);
-    return problem;
-}
-
 // A name from the disc as a message can show it.
 std::string printable(const std::string& name) {
     std::string out;
@@ -119,15 +88,50 @@ std::string printable(const std::string& name) {
     return out;
 }
 
+// The track file a cue sheet names: relative to the sheet's directory
+// unless absolute; a name in another case than the file's (a sheet made
+// where case does not count) is found without regard to it. Empty with
+// `why` when there is no such file.
+std::string track_file_of(const std::string& sheet, const std::string& name, std::string& why) {
+    const size_t slash = sheet.find_last_of('/');
+    const std::string path = name[0] == '/' ? name : (slash == std::string::npos ? "" : sheet.substr(0, slash + 1)) + name;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        const size_t last = path.find_last_of('/');
+        const std::string dir = last == std::string::npos ? "." : last == 0 ? "/" : path.substr(0, last);
+        const std::string base = path.substr(last == std::string::npos ? 0 : last + 1);
+        std::string match;
+        int matches = 0;
+        if (DIR* d = ::opendir(dir.c_str())) {
+            while (const dirent* e = ::readdir(d))
+                if (upper(e->d_name) == upper(base)) match = e->d_name, ++matches;
+            ::closedir(d);
+        }
+        if (matches != 1) {
+            why = "its track file " + printable(name) + " is missing";
+            return {};
+        }
+        return (last == std::string::npos ? "" : path.substr(0, last + 1)) + match;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        why = "its track file " + printable(name) + " is no regular file";
+        return {};
+    }
+    return path;
+}
+
 uint32_t sectors_for(uint32_t bytes) { return uint32_t((uint64_t(bytes) + DiscDrive::kSectorBytes - 1) / DiscDrive::kSectorBytes); }
 } // namespace
 
 struct DiscDrive::Source {
     iso9660_t* iso = nullptr;   // a plain image file
-    CdIo_t* cdio = nullptr;     // a cue sheet's image or a device
+    CdIo_t* cdio = nullptr;     // a device, or an image of another kind (.toc, .nrg)
+    int track_fd = -1;          // the track file of a cue sheet
+    CueTrack track;
     ~Source() {
         if (iso) iso9660_close(iso);
         if (cdio) cdio_destroy(cdio);
+        if (track_fd >= 0) ::close(track_fd);
     }
 };
 
@@ -194,18 +198,18 @@ bool DiscDrive::load(std::vector<std::string>& problems) {
     } else if (!S_ISREG(st.st_mode)) {
         problems.push_back(source + ": neither an image file nor a CD device");
         return false;
-    } else if (ext == "cue" || ext == "toc" || ext == "nrg") {
-        if (ext == "cue") {
-            const std::string missing = cue_problem(source);
-            if (!missing.empty()) {
-                problems.push_back(source + ": bad cue sheet: " + missing);
-                return false;
-            }
+    } else if (ext == "cue") {
+        // Read here, not by libcdio: it takes its sectors from SHEET.bin
+        // beside the sheet whatever the FILE line names.
+        std::string why;
+        if (!open_cue_sheet(source, uint64_t(st.st_size), why)) {
+            problems.push_back(source + ": bad cue sheet: " + why);
+            return false;
         }
+    } else if (ext == "toc" || ext == "nrg") {
         src.cdio = cdio_open(source.c_str(), DRIVER_UNKNOWN);
         if (!src.cdio) {
-            say(ext == "cue" ? "bad cue sheet, or its track file is missing or of the wrong size"
-                             : "not a disc image that libcdio reads");
+            say("not a disc image that libcdio reads");
             return false;
         }
     } else {
@@ -227,6 +231,15 @@ bool DiscDrive::load(std::vector<std::string>& problems) {
         sectors_ = uint32_t(std::min<uint64_t>(image_bytes / kSectorBytes, UINT32_MAX));
         if (!iso9660_ifs_read_pvd(src.iso, &pvd)) {
             say("not an ISO 9660 image: no primary volume descriptor");
+            return false;
+        }
+    } else if (src.track_fd >= 0) {
+        // The primary volume descriptor at sector 16 of the track.
+        static_assert(sizeof pvd == kSectorBytes);
+        if (sectors_ < 17 || !read_sectors(16, 1, reinterpret_cast<uint8_t*>(&pvd)) ||
+            from_711(pvd.type) != ISO_VD_PRIMARY || std::memcmp(pvd.id, ISO_STANDARD_ID, 5) != 0) {
+            problems.push_back(source + ": no ISO 9660 file system on the disc (its track file " + printable(src.track.file) +
+                               " holds no primary volume descriptor at sector 16)");
             return false;
         }
     } else {
@@ -287,6 +300,14 @@ void DiscDrive::scan(const iso9660_dir_t& root_record, std::vector<std::string>&
         if (!extent_fits(first, bytes)) {
             problem(dir.path, what + " lies beyond the end of the image (sector " + std::to_string(first) + " of " +
                                   std::to_string(sectors_) + ")");
+            continue;
+        }
+        // The first 16 sectors are the disc's system area, before its
+        // volume descriptors: no directory is there, and one that points
+        // there would read as empty.
+        if (first < kSystemAreaSectors) {
+            problem(dir.path, what + " points at sector " + std::to_string(first) +
+                                  ", in the system area before the volume descriptors, where no directory can be");
             continue;
         }
         if (bytes > kMaxDirectoryBytes) {
@@ -380,7 +401,55 @@ void DiscDrive::scan(const iso9660_dir_t& root_record, std::vector<std::string>&
     if (untold) problems.push_back(source_ + ": and " + std::to_string(untold) + " more problems");
 }
 
+bool DiscDrive::open_cue_sheet(const std::string& sheet, uint64_t sheet_bytes, std::string& why) {
+    // A cue sheet is a few lines; anything far larger is something else.
+    if (sheet_bytes > kMaxCueSheetBytes) {
+        why = "too large for a cue sheet (" + std::to_string(sheet_bytes) + " bytes)";
+        return false;
+    }
+    std::string text;
+    const int fd = ::open(sheet.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        why = std::string("cannot be read: ") + std::strerror(errno);
+        return false;
+    }
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0 && text.size() <= kMaxCueSheetBytes;) text.append(buf, size_t(n));
+    ::close(fd);
+    CueTrack& track = src_->track;
+    if (!read_cue_sheet(text, track, why)) return false;
+    const std::string file = track_file_of(sheet, track.file, why);
+    if (file.empty()) return false;
+    src_->track_fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (src_->track_fd < 0 || ::fstat(src_->track_fd, &st) != 0) {
+        why = "its track file " + printable(track.file) + " cannot be read: " + std::strerror(errno);
+        return false;
+    }
+    const uint64_t bytes = uint64_t(st.st_size);
+    uint64_t sectors = bytes > track.start_byte ? (bytes - track.start_byte) / track.sector_bytes : 0;
+    if (track.max_sectors) sectors = std::min(sectors, track.max_sectors);
+    sectors_ = uint32_t(std::min<uint64_t>(sectors, UINT32_MAX));
+    return true;
+}
+
 bool DiscDrive::read_sectors(uint32_t first, uint32_t count, uint8_t* out) {
+    if (src_->track_fd >= 0) {
+        const CueTrack& t = src_->track;
+        if (uint64_t(first) + count > sectors_) return false;
+        std::vector<uint8_t> raw(size_t(count) * t.sector_bytes);
+        const off_t at = off_t(t.start_byte + uint64_t(first) * t.sector_bytes);
+        for (size_t done = 0; done < raw.size();) {
+            const ssize_t got = ::pread(src_->track_fd, raw.data() + done, raw.size() - done, at + off_t(done));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return false;
+            done += size_t(got);
+        }
+        for (uint32_t i = 0; i < count; ++i)
+            std::memcpy(out + size_t(i) * kSectorBytes, raw.data() + size_t(i) * t.sector_bytes + t.data_offset,
+                        kSectorBytes);
+        return true;
+    }
     QuietLibrary quiet;
     if (src_->iso) return iso9660_iso_seek_read(src_->iso, out, lsn_t(first), long(count)) == long(count) * long(kSectorBytes);
     return cdio_read_data_sectors(src_->cdio, out, lsn_t(first), kSectorBytes, count) == DRIVER_OP_SUCCESS;

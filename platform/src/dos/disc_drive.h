@@ -1,7 +1,8 @@
-// A CD as a drive: an ISO 9660 image file, a cue sheet with its raw
-// 2352-byte sectors, or a CD device. The disc's directory tree is read once
-// when the drive is mounted (libiso9660 reads the file system, libcdio the
-// sectors); what is damaged is left out and told in the problems. File data
+// A CD as a drive: an ISO 9660 image file, a cue sheet with the track file
+// it names (raw 2352-byte sectors, or 2048 or 2336), or a CD device. The
+// disc's directory tree is read once when the drive is mounted (libiso9660
+// reads the file system of an image, libcdio the sectors of a device, the
+// track file is read here); what is damaged is left out and told in the problems. File data
 // is read straight from the files' extents, so any position costs the same.
 // Nothing on a disc changes.
 #pragma once
@@ -54,6 +55,8 @@ private:
     explicit DiscDrive(DriveConfig config);
     struct Source;
     bool load(std::vector<std::string>& problems);
+    // The data track a cue sheet names; false with why.
+    bool open_cue_sheet(const std::string& sheet, uint64_t sheet_bytes, std::string& why);
     bool read_sectors(uint32_t first, uint32_t count, uint8_t* out);
     void scan(const ::iso9660_dir_s& root_record, std::vector<std::string>& problems);
     // The node the names lead to, matched without regard to case; -1 when

@@ -4,10 +4,10 @@
 
 #include <bit>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
+#include "pc/host_file.h"
 #include "pc/pdf_printer.h"
+#include "pdf_file.h"
 #include "printer_languages.h"
 
 namespace pc {
@@ -161,80 +161,156 @@ void PrintInterpreter::finish() {
     current_->finish();
 }
 
-bool write_pdf(const std::vector<PrintedPage>& pages, const std::string& path, std::string* error) {
-    cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), 612, 792);
-    cairo_t* cr = cairo_create(surface);
-    {
-    const Faces faces(cr);
-    for (const PrintedPage& page : pages) {
-        cairo_pdf_surface_set_size(surface, page.width_in * 72, page.height_in * 72);
-        cairo_set_source_rgb(cr, 0, 0, 0);
-        for (const PrintedImage& img : page.images) draw_image(cr, img);
-        for (const PrintedText& t : page.texts) faces.draw(cr, t);
-        cairo_show_page(cr);
+namespace {
+cairo_status_t append_to_string(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+} // namespace
+
+struct PdfBatch::Drawing {
+    std::string bytes;
+    cairo_surface_t* surface = nullptr;
+    cairo_t* cr = nullptr;
+    std::unique_ptr<Faces> faces;
+
+    Drawing() {
+        surface = cairo_pdf_surface_create_for_stream(append_to_string, &bytes, 612, 792);
+        // PDF 1.4 keeps the classic cross-reference table the file's
+        // updates are made from (later versions of cairo would pack objects
+        // into streams).
+        cairo_pdf_surface_restrict_to_version(surface, CAIRO_PDF_VERSION_1_4);
+        cr = cairo_create(surface);
+        faces = std::make_unique<Faces>(cr);
     }
+    // The PDF complete; its status.
+    cairo_status_t finish() {
+        faces.reset();
+        if (cr) cairo_destroy(cr);
+        cr = nullptr;
+        if (!surface) return CAIRO_STATUS_NULL_POINTER;
+        cairo_surface_finish(surface);
+        const cairo_status_t status = cairo_surface_status(surface);
+        cairo_surface_destroy(surface);
+        surface = nullptr;
+        return status;
     }
-    cairo_destroy(cr);
-    cairo_surface_finish(surface);
-    const cairo_status_t status = cairo_surface_status(surface);
-    cairo_surface_destroy(surface);
+    ~Drawing() { finish(); }
+};
+
+PdfBatch::PdfBatch() = default;
+
+PdfBatch::~PdfBatch() = default;
+
+void PdfBatch::add(const PrintedPage& page) {
+    if (!drawing_) drawing_ = std::make_unique<Drawing>();
+    cairo_t* cr = drawing_->cr;
+    cairo_pdf_surface_set_size(drawing_->surface, page.width_in * 72, page.height_in * 72);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    for (const PrintedImage& img : page.images) draw_image(cr, img);
+    for (const PrintedText& t : page.texts) drawing_->faces->draw(cr, t);
+    cairo_show_page(cr);
+    ++pages_;
+}
+
+bool PdfBatch::finish(std::string& pdf, std::string* error) {
+    pdf.clear();
+    if (!drawing_) return true;
+    const cairo_status_t status = drawing_->finish();
+    if (status == CAIRO_STATUS_SUCCESS) pdf.swap(drawing_->bytes);
+    drawing_.reset();
+    pages_ = 0;
     if (status != CAIRO_STATUS_SUCCESS) {
-        if (error) *error = std::string("cannot write ") + path + ": " + cairo_status_to_string(status);
+        if (error) *error = std::string("cannot draw the pages: ") + cairo_status_to_string(status);
         return false;
     }
     return true;
 }
 
-PdfPrinterSink::PdfPrinterSink(std::string path) : path_(std::move(path)) {}
+void PdfBatch::discard() {
+    drawing_.reset();
+    pages_ = 0;
+}
+
+bool write_pdf(const std::vector<PrintedPage>& pages, const std::string& path, std::string* error) {
+    PdfBatch batch;
+    for (const PrintedPage& page : pages) batch.add(page);
+    std::string pdf, why;
+    if (!batch.finish(pdf, &why) || (!pdf.empty() && !PdfFile(path).append(pdf, &why))) {
+        if (error) *error = "cannot write the PDF: " + why;
+        return false;
+    }
+    return true;
+}
+
+PdfPrinterSink::PdfPrinterSink(std::string path) : path_(std::move(path)), file_(std::make_unique<PdfFile>(path_)) {}
 
 PdfPrinterSink::~PdfPrinterSink() { close(); }
 
 void PdfPrinterSink::write(const uint8_t* data, size_t n) {
-    if (closed_) return;
-    const size_t before = interpreter_.pages.size();
+    if (closed_ || n == 0) return;
+    if (!job_started_) {
+        // Where the PDF goes is looked at when a printout starts, so a
+        // name it may not replace is told at once.
+        job_started_ = true;
+        const hostfile::Destination d = hostfile::destination_of(path_);
+        if (!d.error.empty()) fail_job(d.error);
+    }
     interpreter_.write(data, n);
-    if (interpreter_.pages.size() == before) return;
+    take_pages();
+}
+
+void PdfPrinterSink::take_pages() {
+    for (const PrintedPage& page : interpreter_.pages) {
+        ++pages_printed_;
+        if (!job_failed_) batch_.add(page);
+    }
+    interpreter_.pages.clear();
+    if (batch_.pages() == 0) return;
     // A readable PDF early (the first page), then every few seconds while a
-    // long printout goes on; rewriting it after every page would cost the
-    // square of the pages.
+    // long printout goes on, and whenever a batch grows large: what the
+    // printer holds stays small however long it prints.
     const auto now = std::chrono::steady_clock::now();
-    if (pages_saved_ == 0 || now - last_save_ > std::chrono::seconds(3)) save();
+    if (file_->pages() == 0 || batch_.pages() >= kBatchPages || now - last_save_ > std::chrono::seconds(3)) save();
 }
 
 void PdfPrinterSink::end_job() {
-    if (interpreter_.pages.size() != pages_saved_) save();
+    if (closed_) return;
+    take_pages();
+    save();
+    job_started_ = false;
+    job_failed_ = false;
 }
 
 std::string PdfPrinterSink::take_fault() {
-    if (problem_.empty() || problem_told_) return {};
-    problem_told_ = true;
-    return problem_;
+    if (faults_.empty()) return {};
+    std::string f = std::move(faults_.front());
+    faults_.pop_front();
+    return f;
+}
+
+void PdfPrinterSink::fail_job(const std::string& why) {
+    batch_.discard();
+    if (job_failed_) return;
+    job_failed_ = true;
+    const std::string fault = "cannot write the PDF: " + why;
+    if (problem_.empty()) problem_ = fault;
+    faults_.push_back(fault);
 }
 
 void PdfPrinterSink::save() {
-    if (interpreter_.pages.empty()) return;
-    const std::string part = path_ + ".part";
-    std::string error;
-    if (!write_pdf(interpreter_.pages, part, &error)) {
-        std::remove(part.c_str());
-        if (problem_.empty()) problem_ = error;
-    } else {
-        std::error_code ec;
-        std::filesystem::rename(part, path_, ec);
-        if (ec) {
-            std::remove(part.c_str());
-            if (problem_.empty()) problem_ = "cannot write " + path_ + ": " + ec.message();
-        }
-    }
-    pages_saved_ = interpreter_.pages.size();
     last_save_ = std::chrono::steady_clock::now();
+    if (batch_.pages() == 0) return;
+    std::string pdf, error;
+    if (!batch_.finish(pdf, &error) || !file_->append(pdf, &error)) fail_job(error);
 }
 
 void PdfPrinterSink::close() {
     if (closed_) return;
-    closed_ = true;
     interpreter_.finish();
-    if (interpreter_.pages.size() != pages_saved_) save();
+    take_pages();
+    save();
+    closed_ = true;
 }
 
 } // namespace pc

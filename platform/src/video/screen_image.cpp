@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "pc/graphics.h"
+#include "pc/host_file.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -109,10 +110,22 @@ void render_screen(const Machine& m, BlinkPhase phase, ScreenImage& image) {
         render_text(m, phase, image);
 }
 
+// Written under a temporary name and renamed when whole, by the host-file
+// rule: a full disk leaves no half picture, and a device or FIFO at the
+// name is refused, not written into.
 bool write_screenshot(const Machine& m, const std::string& path, std::string* error) {
     ScreenImage image;
     render_screen(m, BlinkPhase{}, image);
-    return write_png_image(image, true, path, error);
+    hostfile::Replacement file(path, {true, "part"});
+    std::string why;
+    if (file.ok()) {
+        if (write_png_image(image, true, file.temp_path(), &why))
+            file.commit();
+        else
+            file.fail(why);
+    }
+    if (!file.ok() && error) *error = file.error();
+    return file.ok();
 }
 
 } // namespace pc

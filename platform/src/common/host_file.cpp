@@ -1,4 +1,4 @@
-#include "varno/replace_file.h"
+#include "pc/host_file.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -140,7 +140,7 @@ Replacement::Replacement(const std::string& path, Options options) : path_(path)
             char suffix[16];
             std::snprintf(suffix, sizeof suffix, "%08llx", static_cast<unsigned long long>(rng() & 0xFFFFFFFFu));
             const std::string temp = prefix + suffix;
-            fd_ = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            fd_ = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
             if (fd_ >= 0) {
                 temp_ = temp;
                 registry().push_back(temp_);

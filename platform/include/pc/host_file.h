@@ -55,7 +55,7 @@ public:
     const std::string& path() const { return path_; }        // as given
     const std::string& file() const { return file_; }        // where it goes (links followed)
     const std::string& temp_path() const { return temp_; }
-    int fd() const { return fd_; }
+    int fd() const { return fd_; }   // open for reading and writing
 
     // All n bytes, or false with error() set.
     bool write(const void* data, size_t n);

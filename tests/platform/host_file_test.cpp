@@ -5,16 +5,29 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
 
-#include "varno/replace_file.h"
-#include "varno_fixture.h"
+#include "pc/host_file.h"
+#include "temp_dir.h"
 
 namespace {
 
-using namespace varnotest;
+namespace fs = std::filesystem;
+using test::TempDir;
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 // Names in a directory that start with a dot: temporary files left behind.
 std::vector<std::string> hidden_in(const fs::path& dir) {
