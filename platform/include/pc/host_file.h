@@ -6,8 +6,11 @@
 //     replaced in its own directory, so the link stays a link; a directory,
 //     FIFO, socket or device is refused with a message naming it;
 //   - the bytes go to a hidden temporary file in the destination's own
-//     directory, are flushed to the disk (fsync), and one rename puts the new
-//     file over the old one; the old file is never removed first;
+//     directory and one rename puts the new file over the old one; the old
+//     file is never removed first. When there is an old file, the new one
+//     is flushed to the disk (fsync) before the rename, so not even a power
+//     cut can lose both; a new name has nothing to lose and is not flushed
+//     (an export of thousands of new files would wait on the disk for each);
 //   - a temporary file that is not renamed into place is removed: on an
 //     error, on destruction, and (with remove_temporaries_on_signals) on
 //     SIGINT, SIGTERM, SIGHUP and the other signals that end a process.
@@ -59,7 +62,8 @@ public:
 
     // All n bytes, or false with error() set.
     bool write(const void* data, size_t n);
-    // Flushes the whole file to the disk (fsync) and closes it; false (and
+    // Flushes the whole file to the disk (fsync, when it replaces one) and
+    // closes it; false (and
     // the temporary file removed) when that fails. commit() does it when it
     // was not done: it is apart for writers that flush several files at once
     // and rename them in their order.
@@ -78,6 +82,7 @@ private:
     Options options_;
     int fd_ = -1;
     bool flushed_ = false;
+    bool replacing_ = false;   // a regular file stands at the name now
     bool refused_existing_ = false;
 };
 

@@ -129,6 +129,7 @@ Replacement::Replacement(const std::string& path, Options options) : path_(path)
         return;
     }
     file_ = d.file;
+    replacing_ = d.exists;
     struct stat old{};
     const bool keep_mode = d.exists && stat(file_.c_str(), &old) == 0;
 
@@ -195,7 +196,7 @@ bool Replacement::write(const void* data, size_t n) {
 bool Replacement::flush() {
     if (!ok()) return false;
     if (flushed_) return true;
-    if (::fsync(fd_) != 0) {
+    if (replacing_ && ::fsync(fd_) != 0) {
         fail(describe(errno));
         return false;
     }
