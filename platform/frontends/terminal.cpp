@@ -230,6 +230,7 @@ struct TerminalFrontEnd::Impl {
     int cell_width = 8, cell_height = 16;     // pixels, for the images
     std::string typed_during_query;           // keys that came with the answers
     term::SymbolSet symbol_set = term::SymbolSet::blocks;
+    term::LineArt line_art = term::LineArt::braille;
     int64_t late_answers_until_ms = 0;        // answers after the wait are no keys until then
     bool graphics_on = false;                 // a graphics page is on the terminal
     bool image_valid = false;                 // ... and it is the one remembered below
@@ -339,7 +340,7 @@ struct TerminalFrontEnd::Impl {
         }
         image_valid = true;
         if (graphics_kind == term::GraphicsKind::symbols) {
-            const std::vector<term::SymbolCell> cells = term::symbol_page(ega, page, symbol_set);
+            const std::vector<term::SymbolCell> cells = term::symbol_page(ega, page, symbol_set, line_art);
             for (int r = 0; r < term::kAreaRows; ++r)
                 for (int c = 0; c < term::kAreaColumns; ++c) draw_symbol(r, c, cells[size_t(r) * term::kAreaColumns + size_t(c)]);
             wmove(stdscr, 0, 0);
@@ -374,7 +375,10 @@ struct TerminalFrontEnd::Impl {
         term::TerminalEnvironment env = options.environment_given ? options.environment : term::environment_now();
         if (!options.environment_given && !options.term_type.empty()) env.term = options.term_type;
         term::GraphicsKind kind = term::GraphicsKind::symbols;
-        const bool decided = !options.graphics.empty() && term::parse_graphics_kind(options.graphics, &kind);
+        // "blocks" is the symbols without Braille, for a font that lacks them.
+        const bool blocks_only = options.graphics == "blocks";
+        const std::string setting = blocks_only ? "symbols" : options.graphics;
+        const bool decided = !setting.empty() && term::parse_graphics_kind(setting, &kind);
         term::Questions questions = term::questions_for(env);
         // A kind given needs nothing but the cell size, which only sixels need.
         if (decided) questions = kind == term::GraphicsKind::sixel ? term::Questions::all_but_kitty : term::Questions::none;
@@ -386,6 +390,14 @@ struct TerminalFrontEnd::Impl {
         }
         graphics_kind = decided ? kind : term::choose_graphics(answers, env);
         symbol_set = term::draws_sextants(answers, env) ? term::SymbolSet::sextants : term::SymbolSet::blocks;
+        // No terminal tells which glyphs its font holds (a cursor report
+        // gives the same advance for a missing one), and the locale names
+        // the encoding, not the font. The Linux console's kernel font (at
+        // most 512 glyphs) has no Braille; every other terminal's font has
+        // them or falls back to one that does (DejaVu Sans Mono, xterm's
+        // fixed), so it gets them unless told TELLUX_GRAPHICS=blocks.
+        const bool linux_console = env.term == "linux" || env.term.rfind("linux-", 0) == 0 || env.term.rfind("con", 0) == 0;
+        line_art = blocks_only || linux_console ? term::LineArt::blocks : term::LineArt::braille;
         find_cell_size();
     }
 
