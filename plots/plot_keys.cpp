@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <string>
 
 #include "core/fatal_exit.h"
 #include "plots/screen_dump.h"
@@ -72,6 +73,21 @@ void rescale_dialog(Tellux& t, PlotState& state, const RescaleLook& look, bool e
     g.set_active_page(state.active_page);
 }
 
+namespace {
+
+// What was done stays in the top bar of the page shown until the next key,
+// which is left for the key loop; then the key bar is back.
+void show_done_until_key(Tellux& t, PlotState& state, const char* text) {
+    auto& g = t.pc.graphics;
+    show_top_bar_message(t, state.active_page, text, 0, 20, 8);   // the page shown: the other one
+    t.pc.keyboard.wait();
+    g.set_active_page(state.visual_page);
+    draw_top_key_bar(t, t.plot.scale_mode);
+    g.set_active_page(state.active_page);
+}
+
+} // namespace
+
 void print_plot_page(Tellux& t, PlotState& state, int last_row, int background) {
     auto& g = t.pc.graphics;
     state.active_page = state.visual_page;
@@ -87,12 +103,14 @@ void print_plot_page(Tellux& t, PlotState& state, int last_row, int background) 
     draw_top_key_bar(t, t.plot.scale_mode);
     state.active_page ^= 1;
     g.set_active_page(state.active_page);
+    show_done_until_key(t, state, laser ? " PLOT sent to the Laser Printer (PRN)" : " PLOT sent to the Dot-Matrix Printer (PRN)");
 }
 
 void save_plot_page(Tellux& t, PlotState& state, double pause_seconds) {
     auto& g = t.pc.graphics;
     state.active_page = state.visual_page;
     const int shown = state.visual_page;
+    bool saved = false;
     // Kind 7 shows no dialog: 1 names a new empty file in out_file, 0 means
     // all 25 letters of the month are taken and nothing may be written.
     if (select_output_file(t, 7, 0, 0) != 1) {
@@ -117,11 +135,17 @@ void save_plot_page(Tellux& t, PlotState& state, double pause_seconds) {
                                  0, 20, 8);
             wait_seconds(t, pause_seconds);
         }
+        saved = written == 1;
     }
     draw_top_key_bar(t, t.plot.scale_mode);
     state.active_page ^= 1;
     g.set_active_page(state.active_page);
     t.pc.console.print("\a\a");
+    if (saved) {
+        note_saved_file(t, t.sel.out_file);
+        const std::string done = std::string(" PLOT saved as ") + t.sel.out_file;
+        show_done_until_key(t, state, done.c_str());
+    }
 }
 
 void leave_plot_graphics(Tellux& t) { t.pc.graphics.restore_text_mode(); }
