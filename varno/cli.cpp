@@ -19,6 +19,13 @@ const char* const kVersion = "varno 1.0 (TELLUX data volume 1985-1989)";
 
 namespace {
 
+// A usage error, with where to read about the command (2, the exit status).
+int usage_error(Io& io, const std::string& command, const std::string& text) {
+    warn(io, text + " (see varno " + (command.empty() ? "" : command + " ") + "--help)");
+    return 2;
+}
+
+
 struct Options {
     std::string volume;
     bool json = false;
@@ -151,8 +158,12 @@ int run(const std::vector<std::string>& args, Io& io) {
         io.out << kVersion << '\n';
         return 0;
     } catch (const CLI::ParseError& e) {
-        warn(io, std::string(e.what()) + " (see varno --help)");
-        return 2;
+        // The command's own help, when the error came in one.
+        std::string command;
+        for (size_t i = 1; i < args.size() && command.empty(); ++i)
+            for (const CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; }))
+                if (sub->get_name() == args[i]) command = args[i];
+        return usage_error(io, command, e.what());
     }
 
     if (info->parsed()) {
@@ -167,30 +178,25 @@ int run(const std::vector<std::string>& args, Io& io) {
         ExportRequest r;
         std::string error;
         if (!observatory_list(o.obs, r.observatories, &error)) {
-            warn(io, error);
-            return 2;
+            return usage_error(io, "export", error);
         }
         const auto from = parse_date(o.from);
         if (!from) {
-            warn(io, "--from: \"" + o.from + "\" is no day (YYYY-MM-DD)");
-            return 2;
+            return usage_error(io, "export", "--from: \"" + o.from + "\" is no day (YYYY-MM-DD)");
         }
         const auto to = o.to.empty() ? from : parse_date(o.to);
         if (!to) {
-            warn(io, "--to: \"" + o.to + "\" is no day (YYYY-MM-DD)");
-            return 2;
+            return usage_error(io, "export", "--to: \"" + o.to + "\" is no day (YYYY-MM-DD)");
         }
         if (*to < *from) {
-            warn(io, "--to " + o.to + " is before --from " + o.from);
-            return 2;
+            return usage_error(io, "export", "--to " + o.to + " is before --from " + o.from);
         }
         r.from = *from;
         r.to = *to;
         r.format = o.format == "csv" ? Format::csv : o.format == "wdc" ? Format::wdc : Format::iaga2002;
         r.interval = o.interval == "hour" ? Interval::hour : o.interval == "day" ? Interval::day : Interval::minute;
         if (r.format == Format::wdc && o.interval != "minute") {
-            warn(io, "--interval " + o.interval + ": WDC records hold one-minute values (leave --interval out)");
-            return 2;
+            return usage_error(io, "export", "--interval " + o.interval + ": WDC records hold one-minute values (leave --interval out)");
         }
         r.out = o.out;
         r.force = o.force;
@@ -202,32 +208,27 @@ int run(const std::vector<std::string>& args, Io& io) {
         std::string error;
         std::vector<std::string> codes;
         if (!observatory_list(o.obs, codes, &error)) {
-            warn(io, error);
-            return 2;
+            return usage_error(io, "plot", error);
         }
         r.obs = codes.front();
         if (o.hourly) {
             if (o.month.empty() || !o.day.empty()) {
-                warn(io, o.day.empty() ? "--hourly needs --month YYYY-MM" : "--hourly plots a month: give --month, not --day");
-                return 2;
+                return usage_error(io, "plot", o.day.empty() ? "--hourly needs --month YYYY-MM" : "--hourly plots a month: give --month, not --day");
             }
             const auto month = parse_month(o.month);
             if (!month) {
-                warn(io, "--month: \"" + o.month + "\" is no month (YYYY-MM)");
-                return 2;
+                return usage_error(io, "plot", "--month: \"" + o.month + "\" is no month (YYYY-MM)");
             }
             r.hourly = true;
             r.day = *month;
         } else {
             if (o.day.empty()) {
-                warn(io, o.month.empty() ? "plot needs --day YYYY-MM-DD (or --hourly --month YYYY-MM)"
+                return usage_error(io, "plot", o.month.empty() ? "plot needs --day YYYY-MM-DD (or --hourly --month YYYY-MM)"
                                          : "--month plots mean hourly values: give --hourly too");
-                return 2;
             }
             const auto day = parse_date(o.day);
             if (!day) {
-                warn(io, "--day: \"" + o.day + "\" is no day (YYYY-MM-DD)");
-                return 2;
+                return usage_error(io, "plot", "--day: \"" + o.day + "\" is no day (YYYY-MM-DD)");
             }
             r.day = *day;
         }
@@ -235,19 +236,16 @@ int run(const std::vector<std::string>& args, Io& io) {
         if (c == "ALL") r.component = -1;
         else if (c.size() == 1 && std::string("HDZFXY").find(c) != std::string::npos) r.component_letter = c[0];
         else {
-            warn(io, "--component: \"" + o.component + "\" is none of H, D, Z, F, X, Y, all");
-            return 2;
+            return usage_error(io, "plot", "--component: \"" + o.component + "\" is none of H, D, Z, F, X, Y, all");
         }
         if (o.kindex && (r.hourly || r.component_letter == 0)) {
-            warn(io, "--kindex shows the K-indices under one element of a day: give --day and --component");
-            return 2;
+            return usage_error(io, "plot", "--kindex shows the K-indices under one element of a day: give --day and --component");
         }
         r.kindex = o.kindex;
         r.file = o.plot_file;
         r.force = o.force;
         if (!plot_format_of(r.file, r.format)) {
-            warn(io, "-o: \"" + r.file + "\" must end in .png or .pcx");
-            return 2;
+            return usage_error(io, "plot", "-o: \"" + r.file + "\" must end in .png or .pcx");
         }
         auto volume = open_or_tell(o.volume, io);
         return volume ? run_plot(*volume, r, io) : 2;

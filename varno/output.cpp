@@ -98,13 +98,15 @@ bool Output::can_write(const std::vector<std::string>& names) {
         dir_ready_ = true;
     }
     if (force_) return true;
-    bool ok = true;
+    // One line however many there are (a month of days is 31 files).
+    std::vector<std::string> there;
     for (const auto& name : names)
-        if (fs::exists(fs::path(dir_) / name, ec)) {
-            warn(io_, path_of(name) + " exists (give --force to replace it)");
-            ok = false;
-        }
-    return ok;
+        if (fs::exists(fs::path(dir_) / name, ec)) there.push_back(name);
+    if (there.size() == 1) warn(io_, path_of(there.front()) + " exists (give --force to replace it)");
+    if (there.size() > 1)
+        warn(io_, path_of(there.front()) + " and " + std::to_string(there.size() - 1) + " more of the files exist" +
+                      " (give --force to replace them)");
+    return there.empty();
 }
 
 Output::~Output() {

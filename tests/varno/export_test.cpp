@@ -256,6 +256,7 @@ TEST(VarnoExport, DaysTheVolumeLacksAreNamedAndSkipped) {
                        "varno: FRD 1989-02-27 to 1989-02-28 skipped: MAG1989/FRD/FRD89FEB.bin is not on the volume",
                        "varno: FRD 1989-03-01 to 1989-03-31 skipped: MAG1989/FRD/FRD89MAR.bin is not on the volume",
                        "varno: FRD 1989-04-01 skipped: MAG1989/FRD/FRD89APR.bin is not on the volume",
+                       "varno: 2 files written, " + std::to_string(fs::file_size(out.path() / "bou19890227-19890401day.csv") + fs::file_size(out.path() / "bou19890227-19890401k.csv")) + " bytes, in " + out.str(),
                    }));
     const auto rows = lines_of(slurp(out.path() / "bou19890227-19890401day.csv"));
     ASSERT_EQ(rows.size(), 1u + 2 + 20);
@@ -279,6 +280,10 @@ TEST(VarnoExport, ExistingFilesNeedForceAndNothingIsLeftHalfWritten) {
     r = run_varno(forced);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_GT(fs::file_size(out.path() / "bou19890313dmin.min"), 100000u);
+    // Two files there already: one line for them.
+    r = run_varno(args);
+    EXPECT_EQ(r.err, "varno: " + (out.path() / "bou19890312dmin.min").string() +
+                         " and 1 more of the files exist (give --force to replace them)\n");
     for (const auto& entry : fs::directory_iterator(out.path()))
         EXPECT_NE(entry.path().filename().string()[0], '.') << "a temporary file is left: " << entry.path();
 }
@@ -310,6 +315,7 @@ TEST(VarnoExport, UsageErrorsNameTheArgument) {
         const Result r = run_varno(args);
         EXPECT_EQ(r.status, 2) << message;
         EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("(see varno export --help)"), std::string::npos) << r.err;
         EXPECT_EQ(lines_of(r.err).size(), 1u) << r.err;
     }
     const Result none = run_varno({"export", v.str(), "--obs", "BOU", "--from", "1988-03-01", "--out", "-"});
