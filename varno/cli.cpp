@@ -33,7 +33,7 @@ struct Options {
     std::string from, to, format = "iaga2002", interval = "minute", out = ".";
     bool force = false;
     std::string day, month, component = "all", plot_file;
-    bool hourly = false, kindex = false;
+    bool hourly = false, kindex = false, figure = false;
 };
 
 std::string upper(std::string s) {
@@ -140,6 +140,9 @@ int run(const std::vector<std::string>& args, Io& io) {
     plot->add_option("--component", o.component, "H, D, Z, F (or X, Y) for one expanded trace, or all (default)");
     plot->add_flag("--kindex", o.kindex, "with one --component of a day: the K-index panel under it");
     plot->add_option("-o,--output", o.plot_file, "the picture: FILE.png or FILE.pcx")->required();
+    plot->add_flag("--figure", o.figure,
+                   "a PNG for a paper or a slide: the page without its key bars (whose keys mean nothing there), "
+                   "in square pixels, 1920 x 1358 (6.4 inches wide at 300 dpi)");
     plot->add_flag("--force", o.force, "replace the file if it exists");
     plot->footer("\nExamples:\n"
                  "  varno plot /data/varno --obs BOU --day 1989-03-13 -o storm.png\n"
@@ -242,11 +245,14 @@ int run(const std::vector<std::string>& args, Io& io) {
             return usage_error(io, "plot", "--kindex shows the K-indices under one element of a day: give --day and --component");
         }
         r.kindex = o.kindex;
+        r.figure = o.figure;
         r.file = o.plot_file;
         r.force = o.force;
         if (!plot_format_of(r.file, r.format)) {
             return usage_error(io, "plot", "-o: \"" + r.file + "\" must end in .png or .pcx");
         }
+        if (r.figure && r.format != PictureFormat::png)
+            return usage_error(io, "plot", "--figure is a PNG: give -o FILE.png");
         auto volume = open_or_tell(o.volume, io);
         return volume ? run_plot(*volume, r, io) : 2;
     }
