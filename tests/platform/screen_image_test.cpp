@@ -168,7 +168,7 @@ TEST(PageTextDump, TextsOfTheVisualPageAtTheirNearestCells) {
     EXPECT_EQ(rows[23], std::string(13, ' ') + "3");
     EXPECT_EQ(rows[24], std::string(13, ' ') + "0");
     EXPECT_EQ(rows[25], std::string(13, ' ') + "6");
-    EXPECT_EQ(rows[12], std::string(25, ' ') + "v");
+    EXPECT_EQ(rows[13], std::string(25, ' ') + "v");
     EXPECT_EQ(rows[43], " A     B");
 }
 
