@@ -334,7 +334,17 @@ struct TerminalFrontEnd::Impl {
         }
         if (invalidated && graphics_kind != term::GraphicsKind::symbols) {
             // The screen cleared first (curses has the clear pending), so
-            // no piece of an older image stays beside the new one.
+            // no piece of an older image stays beside the new one; the cells
+            // beside the 4:3 picture take the page's background, not the
+            // terminal's own (white in a default xterm).
+            if (colour_mode != ColourMode::mono) {
+                const uint32_t ground = EgaSurface::ega_to_rgb(ega.palette[0]);
+                int pair = alloc_pair(terminal_colour(ground), terminal_colour(ground));
+                if (pair < 0) pair = 0;
+                wbkgdset(stdscr, COLOR_PAIR(pair));
+                werase(stdscr);
+                wbkgdset(stdscr, COLOR_PAIR(0));
+            }
             wnoutrefresh(stdscr);
             doupdate();
         }
