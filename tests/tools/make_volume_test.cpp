@@ -103,7 +103,7 @@ TEST(MakeVolume, ImageArguments) {
         const char* iso;
         const char* label;
     } cases[] = {
-        {{"--iso", "demo.iso"}, true, "", "demo.iso", "VARNO_DEMO"},   // VOROVI1 only for the CD's five years
+        {{"--iso", "demo.iso"}, true, "", "demo.iso", "DEMO_VOL"},   // VOROVI1 only for the CD's five years
         {{"--out", "d", "--iso", "demo.iso", "--label", "VARNO_89"}, true, "d", "demo.iso", "VARNO_89"},
         {{"--iso", "demo.iso", "--label", "vorovi1"}, false, "", "", ""},         // ISO labels are upper case
         {{"--iso", "demo.iso", "--label", std::string(33, 'A')}, false, "", "", ""},

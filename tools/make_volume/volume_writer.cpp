@@ -69,7 +69,8 @@ const char* const kUsage =
     "       --label NAME  the image's volume label. VOROVI1, the CD's own, makes TELLUX\n"
     "                     offer the years 1985-1989 whatever the disc holds, so it is\n"
     "                     the label only of an image holding exactly those five years\n"
-    "                     (--years 1985-1989); any other gets VARNO_DEMO, and TELLUX\n"
+    "                     (--years 1985-1989); any other gets DEMO_VOL (8 letters, as\n"
+    "                     DOS shows a label whole), and TELLUX\n"
     "                     lists the years it finds.\n"
     "Every volume made holds DEMO.TXT at its root: its values are simulated, not\n"
     "observatory data.\n";

@@ -19,7 +19,7 @@ struct VolumeSpec {
 // The volume as a CD image as well (or only), see iso_image.h.
 struct ImageSpec {
     std::string iso;                           // the image file; empty = none
-    std::string label = "VARNO_DEMO";          // its volume identifier (see image_label)
+    std::string label = "DEMO_VOL";            // its volume identifier (kCdLabel only for the five years)
     bool label_given = false;                  // --label named it
 };
 
