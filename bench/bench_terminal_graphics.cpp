@@ -1,5 +1,6 @@
 // A one-minute plot page in the terminal: the bytes a page costs as a
-// sixel image, a kitty image and as symbols, and the time to present it.
+// sixel image, a kitty image and as symbols (with Braille lines, and
+// quadrants only), and the time to present it.
 // Two days are drawn on the two pages and shown in turn, as paging does;
 // each flip should cost one frame of bytes, and a present with nothing new
 // none at all.
@@ -94,7 +95,8 @@ void BM_TerminalPlotPageFlip(benchmark::State& state, const char* graphics) {
 BENCHMARK_CAPTURE(BM_TerminalPlotPageFlip, sixel, "sixel")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TerminalPlotPageFlip, kitty, "kitty")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TerminalPlotPageFlip, iterm, "iterm")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_TerminalPlotPageFlip, symbols, "symbols")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TerminalPlotPageFlip, symbols, "symbols")->Unit(benchmark::kMillisecond);   // Braille lines
+BENCHMARK_CAPTURE(BM_TerminalPlotPageFlip, blocks, "blocks")->Unit(benchmark::kMillisecond);     // quadrants only
 
 // Every keyboard poll presents: with the page unchanged it must cost nothing.
 void BM_TerminalPlotPresentUnchanged(benchmark::State& state) {

@@ -82,6 +82,18 @@ void plot_text_screen(Tellux& t, const PlotState& state) {
     leave_plot_graphics(t);
     show_plot_key_bars_text(t, state.plot_kind == kMinutePage ? 12 : 13, state.trace_count);
 }
+
+// What was done stays in the top bar of the page shown until the next key,
+// which is left for the key loop; then the key bar is back.
+void show_done_until_key(Tellux& t, PlotState& state, const char* text) {
+    auto& g = t.pc.graphics;
+    show_top_bar_message(t, state.active_page, text, 0, 20, 8);   // the page shown: the other one
+    t.pc.keyboard.wait();
+    g.set_active_page(state.visual_page);
+    draw_top_key_bar(t, t.plot.scale_mode);
+    g.set_active_page(state.active_page);
+}
+
 } // namespace
 
 bool print_plot_page(Tellux& t, PlotState& state, int last_row, int background) {
@@ -103,7 +115,10 @@ bool print_plot_page(Tellux& t, PlotState& state, int last_row, int background) 
     // not at the next key.
     t.pc.printer.end_job();
     const std::vector<std::string> faults = t.pc.printer.take_untold_faults();
-    if (faults.empty()) return false;
+    if (faults.empty()) {
+        show_done_until_key(t, state, laser ? " PLOT sent to the Laser Printer (PRN)" : " PLOT sent to the Dot-Matrix Printer (PRN)");
+        return false;
+    }
     plot_text_screen(t, state);
     for (const std::string& fault : faults) show_printer_fault(t, fault);
     return true;
@@ -133,6 +148,7 @@ void save_plot_page(Tellux& t, PlotState& state, double pause_seconds) {
     auto& g = t.pc.graphics;
     state.active_page = state.visual_page;
     const int shown = state.visual_page;
+    bool saved = false;
     // Kind 7 shows no dialog: 1 names a new empty file in out_file, 0 means
     // nothing may be written: all 25 letters of the month are taken, or
     // the drive refused the file (read-only, not there), which is the
@@ -163,11 +179,17 @@ void save_plot_page(Tellux& t, PlotState& state, double pause_seconds) {
                                  0, 20, 8);
             wait_seconds(t, pause_seconds);
         }
+        saved = written == 1;
     }
     draw_top_key_bar(t, t.plot.scale_mode);
     state.active_page ^= 1;
     g.set_active_page(state.active_page);
     t.pc.console.print("\a\a");
+    if (saved) {
+        note_saved_file(t, t.sel.out_file);
+        const std::string done = std::string(" PLOT saved as ") + t.sel.out_file;
+        show_done_until_key(t, state, done.c_str());
+    }
 }
 
 void leave_plot_graphics(Tellux& t) { t.pc.graphics.restore_text_mode(); }

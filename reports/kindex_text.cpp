@@ -451,6 +451,7 @@ bool KindexText::write_output(pc::File* out, bool to_file) {
 
 void KindexText::output_range(bool to_file) {
     auto& con = t_.pc.console;
+    bool saved = false;
     if (!to_file) {
         show_output_control(t_, 1, "              K-Indices  File ");
         write_output(t_.pc.dos.stdprn(), false);
@@ -463,8 +464,13 @@ void KindexText::output_range(bool to_file) {
         // Heading and lines as they reach the disk, "\n" written as "\r\n".
         const uint32_t needed = 400 + uint32_t(count_) * (kLineText + 1 + 3);
         bool go_on = check_disk_space(t_, needed, handle, mode_, " No Record Written") == 1;
-        while (go_on && is_output_handle(handle) && t_.reports.out_stream && !write_output(t_.reports.out_stream, true))
+        while (go_on && is_output_handle(handle) && t_.reports.out_stream) {
+            if (write_output(t_.reports.out_stream, true)) {
+                saved = true;
+                break;
+            }
             go_on = report_disk_full(t_, handle, mode_, through_) == 1;
+        }
         if (t_.reports.out_stream) t_.pc.dos.fclose(t_.reports.out_stream);
         t_.reports.out_stream = nullptr;
         t_.reports.out_handle = -1;
@@ -475,6 +481,7 @@ void KindexText::output_range(bool to_file) {
     con.clear();
     cursor_visible(t_, 1);
     show_range();
+    if (saved) tell_saved_file(t_, t_.sel.out_file);
 }
 
 int KindexText::leave() {

@@ -203,8 +203,9 @@ bool save_day(Tellux& t, const std::string& text, const std::string& through, bo
 }
 
 // Prints or saves every day of the range. True when the user asked for the
-// HOME screen from a file dialog on the way.
-bool output_range(Tellux& t, const RangeData& r, bool to_file) {
+// HOME screen from a file dialog on the way; *saved when every day given
+// is in the file.
+bool output_range(Tellux& t, const RangeData& r, bool to_file, bool* saved = nullptr) {
     show_output_control(t, to_file ? 2 : t.printer_type, kControlMessage);
     pc::File* prn = t.pc.dos.stdprn();
     bool home = false;
@@ -219,7 +220,10 @@ bool output_range(Tellux& t, const RangeData& r, bool to_file) {
         const int32_t d = days[i];
         const DayText day = format_day(t, r, d, to_file);
         if (to_file) {
-            if (!save_day(t, day.joined(), through, &home)) break;
+            if (!save_day(t, day.joined(), through, &home)) {
+                aborted = true;
+                break;
+            }
             through = long_date(t, d);
             continue;
         }
@@ -245,6 +249,7 @@ bool output_range(Tellux& t, const RangeData& r, bool to_file) {
             t.pc.dos.fclose(t.reports.out_stream);
             t.reports.out_stream = nullptr;
             t.reports.out_handle = -1;
+            if (saved) *saved = !aborted;
         }
     } else {
         if (!aborted && !days.empty()) print_page_frame(t, 1440);
@@ -357,13 +362,15 @@ int run_mean_hourly_text(Tellux& t) {
                     close_all_streams(t);
                     return -1;
                 }
+                bool saved = false;
                 if (is_output_handle(result) && t.reports.out_stream) {
-                    if (output_range(t, range, true)) {
+                    if (output_range(t, range, true, &saved)) {
                         close_all_streams(t);
                         return -1;
                     }
                 }
                 restore_screen(t, *screen);
+                if (saved) tell_saved_file(t, t.sel.out_file);
                 redraw = false;
             } else {
                 redraw = false; // any other key is ignored

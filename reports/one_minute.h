@@ -32,8 +32,9 @@ int print_minute_range(Tellux& t, int element_choice, int box_type, DayRecord& b
 
 // Saves the whole range to a file named through the output-file dialog.
 // 0 done (or no file given), -1 stopped by the user or a full disk, 0x4700
-// the user asked for the HOME screen in the dialog.
-int save_minute_range(Tellux& t, int element_choice, DayRecord& buffer);
+// the user asked for the HOME screen in the dialog. *saved, when given, is
+// set when the whole range is in the file.
+int save_minute_range(Tellux& t, int element_choice, DayRecord& buffer, bool* saved = nullptr);
 
 // The saved file's layout, before the text-mode line-end translation.
 constexpr int kMinuteDayLineBytes = 80;

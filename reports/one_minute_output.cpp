@@ -236,7 +236,7 @@ int print_minute_range(Tellux& t, int element_choice, int box_type, DayRecord& b
     return 0;
 }
 
-int save_minute_range(Tellux& t, int element_choice, DayRecord& buffer) {
+int save_minute_range(Tellux& t, int element_choice, DayRecord& buffer, bool* saved) {
     flush_keys(t);
     int handle = select_output_file(t, 4, 2, 8);
     if (handle == keys::HOME) return keys::HOME;
@@ -320,6 +320,7 @@ int save_minute_range(Tellux& t, int element_choice, DayRecord& buffer) {
         date_convert(t, 1, through, buffer.day_code(), t.sel.year);
     }
     close_file();
+    if (saved) *saved = true;
     return 0;
 }
 

@@ -12,6 +12,7 @@
 #include "data/readers.h"
 #include "plots/plots.h"
 #include "reports/one_minute.h"
+#include "reports/output_file.h"
 #include "reports/text_modules.h"
 #include "ui/date_range.h"
 #include "ui/flow_diagram.h"
@@ -471,10 +472,12 @@ OneMinuteText::Step OneMinuteText::save_range() {
     const int32_t shown = day_->day_code();
     save_screen(t_, *screen_);
     t_.wind.top = 8;
-    const int result = save_minute_range(t_, r_.element_choice, *day_);
+    bool saved = false;
+    const int result = save_minute_range(t_, r_.element_choice, *day_, &saved);
     t_.wind.top = 2;
     if (result == keys::HOME) return Step::home;
     reposition(shown);
+    if (saved) tell_saved_file(t_, t_.sel.out_file);
     return Step::stay;
 }
 

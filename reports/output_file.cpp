@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <string>
@@ -486,6 +487,35 @@ RecordWrite write_record(Tellux& t, int handle, const char* bytes, size_t n) {
     // A write of no bytes ends the file where the handle stands.
     const bool cut = start >= 0 && dos.seek(handle, start, SEEK_SET) == start && dos.write(handle, "", 0) == 0;
     return cut || !some_written ? RecordWrite::cut_back : RecordWrite::part_left;
+}
+
+} // namespace tellux
+
+namespace tellux {
+
+void note_saved_file(Tellux& t, const char* dos_name) {
+    std::string line = std::string("TELLUX: ") + dos_name + " saved";
+    const std::string host = t.pc.dos.resolve(dos_name);
+    if (!host.empty()) {
+        std::error_code ec;
+        const std::filesystem::path full = std::filesystem::absolute(host, ec);
+        line += " as " + (ec ? host : full.lexically_normal().string());
+    }
+    t.pc.write_stderr(line + "\n");
+}
+
+void tell_saved_file(Tellux& t, const char* dos_name) {
+    note_saved_file(t, dos_name);
+    // In the title bar, right of its name; the bar comes back at the next key.
+    auto& text = t.pc.text;
+    pc::Cell kept[pc::TextScreen::kColumns];
+    for (int c = 1; c <= pc::TextScreen::kColumns; ++c) kept[c - 1] = text.at(c, 1);
+    std::string line = std::string(" Saved as ") + dos_name + " ";
+    if (line.size() > 48) line = line.substr(0, 48);
+    const int first = pc::TextScreen::kColumns - int(line.size()) + 1;
+    for (size_t i = 0; i < line.size(); ++i) text.set(first + int(i), 1, pc::Cell{uint8_t(line[i]), 112});
+    t.pc.keyboard.wait();
+    for (int c = 1; c <= pc::TextScreen::kColumns; ++c) text.set(c, 1, kept[c - 1]);
 }
 
 } // namespace tellux

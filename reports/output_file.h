@@ -33,4 +33,11 @@ enum class RecordWrite {
 // never leaves half a record: the file is cut back to where it began.
 RecordWrite write_record(Tellux& t, int handle, const char* bytes, size_t n);
 
+// A save is complete: where the file went on the host is told on standard
+// error when the program ends ("C:\BOU8901A.mva saved as /home/...").
+void note_saved_file(Tellux& t, const char* dos_name);
+// ... and a text module's save says so in the title bar, " Saved as
+// C:\BOU8901A.mva", until the next key, which is left for the module.
+void tell_saved_file(Tellux& t, const char* dos_name);
+
 } // namespace tellux

@@ -21,6 +21,13 @@ const char* const kVersion = "varno 1.0 (TELLUX data volume 1985-1989)";
 
 namespace {
 
+// A usage error, with where to read about the command (2, the exit status).
+int usage_error(Io& io, const std::string& command, const std::string& text) {
+    warn(io, text + " (see varno " + (command.empty() ? "" : command + " ") + "--help)");
+    return 2;
+}
+
+
 struct Options {
     std::string volume;
     bool json = false;
@@ -28,7 +35,7 @@ struct Options {
     std::string from, to, format = "iaga2002", interval = "minute", out = ".";
     bool force = false;
     std::string day, month, component = "all", plot_file;
-    bool hourly = false, kindex = false;
+    bool hourly = false, kindex = false, figure = false;
 };
 
 std::string upper(std::string s) {
@@ -194,6 +201,9 @@ int run(const std::vector<std::string>& args, Io& io) {
     plot->add_option("--component", o.component, "H, D, Z, F (or X, Y) for one expanded trace, or all (default)");
     plot->add_flag("--kindex", o.kindex, "with one --component of a day: the K-index panel under it");
     plot->add_option("-o,--output", o.plot_file, "the picture: FILE.png or FILE.pcx")->required();
+    plot->add_flag("--figure", o.figure,
+                   "a PNG for a paper or a slide: the page without its key bars (whose keys mean nothing there), "
+                   "in square pixels, 1920 x 1358 (6.4 inches wide at 300 dpi)");
     plot->add_flag("--force", o.force, "replace the file if it exists");
     plot->footer("\nExamples:\n"
                  "  varno plot /data/varno --obs BOU --day 1989-03-13 -o storm.png\n"
@@ -232,8 +242,12 @@ int run(const std::vector<std::string>& args, Io& io) {
         io.out << kVersion << '\n';
         return 0;
     } catch (const CLI::ParseError& e) {
-        warn(io, std::string(e.what()) + " (see varno --help)");
-        return 2;
+        // The command's own help, when the error came in one.
+        std::string command;
+        for (size_t i = 1; i < args.size() && command.empty(); ++i)
+            for (const CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; }))
+                if (sub->get_name() == args[i]) command = args[i];
+        return usage_error(io, command, e.what());
     }
 
     if (import->parsed()) return run_import(imp, io);
@@ -249,22 +263,18 @@ int run(const std::vector<std::string>& args, Io& io) {
         ExportRequest r;
         std::string error;
         if (!observatory_list(o.obs, r.observatories, &error)) {
-            warn(io, error);
-            return 2;
+            return usage_error(io, "export", error);
         }
         const auto from = parse_date(o.from);
         if (!from) {
-            warn(io, "--from: \"" + o.from + "\" is no day (YYYY-MM-DD)");
-            return 2;
+            return usage_error(io, "export", "--from: \"" + o.from + "\" is no day (YYYY-MM-DD)");
         }
         const auto to = o.to.empty() ? from : parse_date(o.to);
         if (!to) {
-            warn(io, "--to: \"" + o.to + "\" is no day (YYYY-MM-DD)");
-            return 2;
+            return usage_error(io, "export", "--to: \"" + o.to + "\" is no day (YYYY-MM-DD)");
         }
         if (*to < *from) {
-            warn(io, "--to " + o.to + " is before --from " + o.from);
-            return 2;
+            return usage_error(io, "export", "--to " + o.to + " is before --from " + o.from);
         }
         r.from = *from;
         r.to = *to;
@@ -275,26 +285,20 @@ int run(const std::vector<std::string>& args, Io& io) {
                                                : Format::iaga2002;
         r.interval = o.interval == "hour" ? Interval::hour : o.interval == "day" ? Interval::day : Interval::minute;
         if ((r.format == Format::wdc || r.format == Format::wdc_current) && o.interval != "minute") {
-            warn(io, "--interval " + o.interval + ": WDC records hold one-minute values (leave --interval out)");
-            return 2;
+            return usage_error(io, "export", "--interval " + o.interval + ": WDC records hold one-minute values (leave --interval out)");
         }
         if (r.format == Format::dka && o.interval != "minute") {
-            warn(io, "--interval " + o.interval + ": a DKA file holds the 3-hour K-indices (leave --interval out)");
-            return 2;
+            return usage_error(io, "export", "--interval " + o.interval + ": a DKA file holds the 3-hour K-indices (leave --interval out)");
         }
         if (o.kindex && r.format != Format::csv) {
-            warn(io, "--kindex adds the K-index table to a CSV export (--format csv); --format dka writes K-indices alone");
-            return 2;
+            return usage_error(io, "export", "--kindex adds the K-index table to a CSV export (--format csv); --format dka writes K-indices alone");
         }
         r.kindex = o.kindex;
         r.out = o.out;
         r.force = o.force;
         auto volume = open_or_tell(o.volume, io);
         if (!volume) return 2;
-        if (!codes_on_volume(*volume, r.observatories, &error)) {
-            warn(io, error);
-            return 2;
-        }
+        if (!codes_on_volume(*volume, r.observatories, &error)) return usage_error(io, "export", error);
         return run_export(*volume, r, io);
     }
     if (serve->parsed()) return run_serve(serve_options, io);
@@ -303,41 +307,34 @@ int run(const std::vector<std::string>& args, Io& io) {
         std::string error;
         std::vector<std::string> codes;
         if (!observatory_list(o.obs, codes, &error)) {
-            warn(io, error);
-            return 2;
+            return usage_error(io, "plot", error);
         }
         if (codes.size() != 1) {
-            warn(io, "--obs: a plot is of one observatory (give one code, e.g. --obs BOU)");
-            return 2;
+            return usage_error(io, "plot", "--obs: a plot is of one observatory (give one code, e.g. --obs BOU)");
         }
         r.obs = codes.front();
         if (!o.day.empty() && !o.month.empty()) {
-            warn(io, "give --day for a day's plot or --month for a month's, not both");
-            return 2;
+            return usage_error(io, "plot", "give --day for a day's plot or --month for a month's, not both");
         }
         // A month can only be a mean hourly plot.
         if (!o.month.empty()) o.hourly = true;
         if (o.hourly) {
             if (o.month.empty()) {
-                warn(io, o.day.empty() ? "--hourly needs --month YYYY-MM" : "--hourly plots a month: give --month, not --day");
-                return 2;
+                return usage_error(io, "plot", o.day.empty() ? "--hourly needs --month YYYY-MM" : "--hourly plots a month: give --month, not --day");
             }
             const auto month = parse_month(o.month);
             if (!month) {
-                warn(io, "--month: \"" + o.month + "\" is no month (YYYY-MM)");
-                return 2;
+                return usage_error(io, "plot", "--month: \"" + o.month + "\" is no month (YYYY-MM)");
             }
             r.hourly = true;
             r.day = *month;
         } else {
             if (o.day.empty()) {
-                warn(io, "plot needs --day YYYY-MM-DD (or --month YYYY-MM)");
-                return 2;
+                return usage_error(io, "plot", "plot needs --day YYYY-MM-DD (or --month YYYY-MM)");
             }
             const auto day = parse_date(o.day);
             if (!day) {
-                warn(io, "--day: \"" + o.day + "\" is no day (YYYY-MM-DD)");
-                return 2;
+                return usage_error(io, "plot", "--day: \"" + o.day + "\" is no day (YYYY-MM-DD)");
             }
             r.day = *day;
         }
@@ -345,26 +342,23 @@ int run(const std::vector<std::string>& args, Io& io) {
         if (c == "ALL") r.component = -1;
         else if (c.size() == 1 && std::string("HDZFXY").find(c) != std::string::npos) r.component_letter = c[0];
         else {
-            warn(io, "--component: \"" + o.component + "\" is none of H, D, Z, F, X, Y, all");
-            return 2;
+            return usage_error(io, "plot", "--component: \"" + o.component + "\" is none of H, D, Z, F, X, Y, all");
         }
         if (o.kindex && (r.hourly || r.component_letter == 0)) {
-            warn(io, "--kindex shows the K-indices under one element of a day: give --day and --component");
-            return 2;
+            return usage_error(io, "plot", "--kindex shows the K-indices under one element of a day: give --day and --component");
         }
         r.kindex = o.kindex;
+        r.figure = o.figure;
         r.file = o.plot_file;
         r.force = o.force;
         if (!plot_format_of(r.file, r.format)) {
-            warn(io, "-o: \"" + r.file + "\" must end in .png or .pcx");
-            return 2;
+            return usage_error(io, "plot", "-o: \"" + r.file + "\" must end in .png or .pcx");
         }
+        if (r.figure && r.format != PictureFormat::png)
+            return usage_error(io, "plot", "--figure is a PNG: give -o FILE.png");
         auto volume = open_or_tell(o.volume, io);
         if (!volume) return 2;
-        if (!codes_on_volume(*volume, {r.obs}, &error)) {
-            warn(io, error);
-            return 2;
-        }
+        if (!codes_on_volume(*volume, {r.obs}, &error)) return usage_error(io, "plot", error);
         return run_plot(*volume, r, io);
     }
     return 2;

@@ -132,6 +132,8 @@ int run_export(Volume& volume, const ExportRequest& request, Io& io) {
     Progress progress(io, days * long(request.observatories.size()), "exporting");
     long exported = 0;
     bool failed = false;
+    long files = 0;
+    uint64_t bytes = 0;
 
     for (const auto& obs : request.observatories) {
         Skipped skipped(io, obs);
@@ -139,6 +141,8 @@ int run_export(Volume& volume, const ExportRequest& request, Io& io) {
         auto put = [&](Pending& p) {
             if (p.open && !failed) {
                 progress.finish();
+                ++files;
+                bytes += p.bytes.size();
                 if (!output.put(p.name, std::move(p.bytes))) failed = true;
             }
             p = Pending{};
@@ -231,6 +235,8 @@ int run_export(Volume& volume, const ExportRequest& request, Io& io) {
         warn(io, "the volume holds none of the days asked for: nothing written");
         return 1;
     }
+    if (!output.to_stdout())
+        warn(io, fmt::format("{} file{} written, {} bytes, in {}", files, files == 1 ? "" : "s", bytes, request.out));
     return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "varno/info.h"
 
+#include "pc/machine.h"
+
 #include <algorithm>
 
 #include <fmt/format.h>
@@ -106,10 +108,24 @@ std::vector<int> kindex_line_of_days(const std::vector<std::string>& lines, int 
     return line_of;
 }
 
+namespace {
+// make_volume puts DEMO.TXT at the root of every volume it makes, its
+// first line beginning so.
+bool generated_demo(Volume& volume) {
+    pc::File* f = volume.machine().dos.fopen(std::string(1, Volume::kDrive) + ":\\DEMO.TXT", "r");
+    if (!f) return false;
+    char first[64] = {};
+    const bool said = f->gets(first, sizeof first) && std::string(first).rfind("GENERATED DEMO VOLUME", 0) == 0;
+    volume.machine().dos.fclose(f);
+    return said;
+}
+} // namespace
+
 VolumeSummary summarize(Volume& volume, Io& io) {
     VolumeSummary s;
     s.source = volume.source();
     s.label = printable(volume.label());
+    s.generated_demo = generated_demo(volume);
     std::vector<std::pair<int, std::string>> work;
     for (int year : volume.years())
         for (const auto& obs : volume.observatories(year)) work.emplace_back(year, obs);
@@ -167,7 +183,9 @@ VolumeSummary summarize(Volume& volume, Io& io) {
 }
 
 std::string info_text(const VolumeSummary& s) {
-    std::string out = fmt::format("Volume   {}\nLabel    {}\nYears   ", s.source, s.label.empty() ? "(none)" : s.label);
+    std::string out = fmt::format("Volume   {}\n", s.source);
+    if (s.generated_demo) out += "Kind     generated demo volume: simulated values, not observatory data (DEMO.TXT)\n";
+    out += fmt::format("Label    {}\nYears   ", s.label.empty() ? "(none)" : s.label);
     for (const auto& y : s.years) out += fmt::format(" {}", y.year);
     out += "\n";
     for (const auto& y : s.years) {
@@ -186,7 +204,8 @@ std::string info_text(const VolumeSummary& s) {
 }
 
 std::string info_json(const VolumeSummary& s) {
-    std::string out = fmt::format("{{\n  \"volume\": {},\n  \"label\": {},\n  \"years\": [", json_string(s.source),
+    std::string out = fmt::format("{{\n  \"volume\": {},\n  \"generated_demo\": {},\n  \"label\": {},\n  \"years\": [",
+                                  json_string(s.source), s.generated_demo ? "true" : "false",
                                   s.label.empty() ? "null" : json_string(s.label));
     for (size_t yi = 0; yi < s.years.size(); ++yi) {
         const auto& y = s.years[yi];

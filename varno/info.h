@@ -28,6 +28,7 @@ struct YearSummary {
 
 struct VolumeSummary {
     std::string source, label;
+    bool generated_demo = false;   // made by make_volume: its DEMO.TXT says so
     std::vector<YearSummary> years;
 };
 

@@ -72,19 +72,26 @@ bool Output::can_write(const std::vector<std::string>& names) {
         dir_ready_ = true;
     }
     bool ok = true;
+    // Files that exist: one line however many there are (a month of days is
+    // 31 files).
+    std::vector<std::string> there;
     for (const auto& name : names) {
         const std::string path = path_of(name);
         const hostfile::Destination d = hostfile::destination_of(path);
         std::string refused;
         if (!d.error.empty()) refused = d.error;
         else if (volume_.holds(d.file)) refused = volume_.refusal(path);
-        else if (d.exists && !force_) refused = exists_message(path);
+        else if (d.exists && !force_) there.push_back(path);
         if (!refused.empty()) {
             warn(io_, refused);
             ok = false;
         }
     }
-    return ok;
+    if (there.size() == 1) warn(io_, exists_message(there.front()));
+    if (there.size() > 1)
+        warn(io_, there.front() + " and " + std::to_string(there.size() - 1) + " more of the files exist" +
+                      " (give --force to replace them)");
+    return ok && there.empty();
 }
 
 struct Output::Job {

@@ -11,6 +11,7 @@
 #include "data/readers.h"
 #include "data/volume_files.h"
 #include "pc/headless.h"
+#include "pc/screen_image.h"
 #include "plots/pcx.h"
 #include "plots/plot_page.h"
 #include "varno/month_file.h"
@@ -40,6 +41,25 @@ void set_range(tellux::Selection& s, int year, int month, int first, int last) {
     s.end = s.end_of_file - s.days_of_start + last;
     std::snprintf(s.start_month_name, sizeof s.start_month_name, "%s", tellux::kMonthCodes[month - 1]);
     std::snprintf(s.end_month_name, sizeof s.end_month_name, "%s", tellux::kMonthCodes[month - 1]);
+}
+
+// The page as a figure for a paper: without the key bars (rows 9 to 338
+// only), in square pixels at 1920 across (6.4 inches at 300 dpi), the rows
+// repeated as the 4:3 monitor stretched them.
+pc::ScreenImage figure_image(const pc::Machine& m) {
+    constexpr int kFirstRow = 9, kRows = 330, kScale = 3;
+    pc::ScreenImage image;
+    image.width = pc::EgaSurface::kWidth * kScale;
+    // A pixel of the 640 x 350 screen was 1.37 times as tall as wide.
+    image.height = int(double(kRows) * kScale * (640.0 / 350.0) * 3.0 / 4.0 + 0.5);
+    image.pixels.resize(size_t(image.width) * size_t(image.height));
+    for (int y = 0; y < image.height; ++y) {
+        const int src_y = kFirstRow + int(int64_t(y) * kRows / image.height);
+        for (int x = 0; x < image.width; ++x)
+            image.pixels[size_t(y) * size_t(image.width) + size_t(x)] =
+                pc::EgaSurface::ega_to_rgb(m.ega.palette[size_t(m.ega.pixel(0, x / kScale, src_y))]);
+    }
+    return image;
 }
 
 int observatory_index(const std::string& obs) {
@@ -156,7 +176,12 @@ int run_plot(Volume& volume, const PlotRequest& request, Io& io) {
     tellux::close_all_streams(t);
 
     bool ok = false;
-    if (request.format == PictureFormat::png) {
+    if (request.format == PictureFormat::png && request.figure) {
+        const pc::ScreenImage image = figure_image(m);
+        ok = Output::put_file(
+            io, request.file, request.force,
+            [&](const std::string& temp) { return pc::write_png_image(image, false, temp); }, volume.source());
+    } else if (request.format == PictureFormat::png) {
         ok = Output::put_file(
             io, request.file, request.force, [&](const std::string& temp) { return pc::write_png(m, 0, temp); },
             volume.source());

@@ -22,6 +22,7 @@ struct PlotRequest {
     bool kindex = false;         // one-minute plot of one element: its K-index panel shown (the T key)
     std::string file;
     PictureFormat format = PictureFormat::png;
+    bool figure = false;         // PNG only: without the key bars, square pixels, 1920 across
     bool force = false;
 };
 

@@ -77,12 +77,18 @@ std::string page_text_dump(const Machine& m) {
         const int side = 8 * std::max(1, t.size);
         const int mid_x = t.x + side / 2, mid_y = t.y + side / 2;   // of the first character
         if (mid_x < 0 || mid_y < 0) continue;
-        for (size_t i = 0; i < t.text.size(); ++i) {
-            if (t.text[i] == ' ') continue;   // blanks are transparent
-            const int col = (t.vertical ? mid_x : mid_x + side * int(i)) / 8;
-            const int row = mid_y / kCellHeight - (t.vertical ? int(i) : 0);
+        // A text written upwards stands in its column so that it reads down
+        // the dump ("306", not "603"), over the rows it fills, its arrows
+        // turned as it shows them.
+        const int n = int(t.text.size());
+        for (int i = 0; i < n; ++i) {
+            char c = t.text[size_t(i)];
+            if (c == ' ') continue;   // blanks are transparent
+            const int col = (t.vertical ? mid_x : mid_x + side * i) / 8;
+            const int row = t.vertical ? (mid_y - side * (n - 1 - i)) / kCellHeight : mid_y / kCellHeight;
             if (col >= TextScreen::kColumns || row < 0 || row >= kRows) continue;
-            rows[size_t(row)][size_t(col)] = t.text[i];
+            if (t.vertical) c = c == '<' ? 'v' : c == '>' ? '^' : c == '-' ? '|' : c == '|' ? '-' : c;
+            rows[size_t(row)][size_t(col)] = c;
         }
     }
     std::string out;

@@ -161,6 +161,9 @@ int run_program(const std::function<void(Machine&)>& program_main) {
             screenshot_error.empty())
             screenshot_error = config.screenshot + ": cannot write it";
         standard_output += machine.standard_output;
+        // What follows on the terminal (the notes on standard error, the
+        // shell's prompt) starts a line of its own.
+        if (!standard_output.empty() && standard_output.back() != '\n') standard_output += '\n';
         standard_error = machine.standard_error;
         for (const std::string& p : machine.dos.drive_problems())
             standard_error += program_name() + ": drive " + p + "\n";

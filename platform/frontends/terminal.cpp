@@ -226,6 +226,8 @@ struct TerminalFrontEnd::Impl {
     term::SymbolSet symbol_set = term::SymbolSet::blocks;
     bool awaiting_answers = false;            // the device attributes are still to come
     int64_t late_answers_until_ms = 0;        // answers after the wait count until then
+    term::LineArt line_art = term::LineArt::braille;
+    bool blocks_only = false;                 // TELLUX_GRAPHICS=blocks: the symbols without Braille
     bool graphics_on = false;                 // a graphics page is on the terminal
     bool image_valid = false;                 // ... and it is the one remembered below
     uint64_t shown_generation = ~uint64_t(0);
@@ -328,13 +330,23 @@ struct TerminalFrontEnd::Impl {
         }
         if (invalidated && graphics_kind != term::GraphicsKind::symbols) {
             // The screen cleared first (curses has the clear pending), so
-            // no piece of an older image stays beside the new one.
+            // no piece of an older image stays beside the new one; the cells
+            // beside the 4:3 picture take the page's background, not the
+            // terminal's own (white in a default xterm).
+            if (colour_mode != ColourMode::mono) {
+                const uint32_t ground = EgaSurface::ega_to_rgb(ega.palette[0]);
+                int pair = alloc_pair(terminal_colour(ground), terminal_colour(ground));
+                if (pair < 0) pair = 0;
+                wbkgdset(stdscr, COLOR_PAIR(pair));
+                werase(stdscr);
+                wbkgdset(stdscr, COLOR_PAIR(0));
+            }
             wnoutrefresh(stdscr);
             doupdate();
         }
         image_valid = true;
         if (graphics_kind == term::GraphicsKind::symbols) {
-            const std::vector<term::SymbolCell> cells = term::symbol_page(ega, page, symbol_set);
+            const std::vector<term::SymbolCell> cells = term::symbol_page(ega, page, symbol_set, line_art);
             for (int r = 0; r < term::kAreaRows; ++r)
                 for (int c = 0; c < term::kAreaColumns; ++c) draw_symbol(r, c, cells[size_t(r) * term::kAreaColumns + size_t(c)]);
             wmove(stdscr, 0, 0);
@@ -371,7 +383,10 @@ struct TerminalFrontEnd::Impl {
         environment = options.environment_given ? options.environment : term::environment_now();
         if (!options.environment_given && !options.term_type.empty()) environment.term = options.term_type;
         term::GraphicsKind kind = term::GraphicsKind::symbols;
-        kind_given = !options.graphics.empty() && term::parse_graphics_kind(options.graphics, &kind);
+        // "blocks" is the symbols without Braille, for a font that lacks them.
+        blocks_only = options.graphics == "blocks";
+        const std::string setting = blocks_only ? "symbols" : options.graphics;
+        kind_given = !setting.empty() && term::parse_graphics_kind(setting, &kind);
         if (kind_given) graphics_kind = kind;
         term::Questions questions = term::questions_for(environment);
         // A kind given needs nothing but the cell size, which only sixels need.
@@ -396,6 +411,15 @@ struct TerminalFrontEnd::Impl {
         if (!kind_given) graphics_kind = term::choose_graphics(answers.answers(), environment);
         symbol_set = term::draws_sextants(answers.answers(), environment) ? term::SymbolSet::sextants
                                                                           : term::SymbolSet::blocks;
+        // No terminal tells which glyphs its font holds (a cursor report
+        // gives the same advance for a missing one), and the locale names
+        // the encoding, not the font. The Linux console's kernel font (at
+        // most 512 glyphs) has no Braille; every other terminal's font has
+        // them or falls back to one that does (DejaVu Sans Mono, xterm's
+        // fixed), so it gets them unless told TELLUX_GRAPHICS=blocks.
+        const bool linux_console = environment.term == "linux" || environment.term.rfind("linux-", 0) == 0 ||
+                                   environment.term.rfind("con", 0) == 0;
+        line_art = blocks_only || linux_console ? term::LineArt::blocks : term::LineArt::braille;
         find_cell_size();
     }
 

@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <memory>
 
 #include "pc/cp437.h"
@@ -122,6 +124,207 @@ char turned(char c) {
     case '-': return '|';
     case '|': return '-';
     default: return c;
+    }
+}
+
+bool is_grey(uint32_t rgb) { return (rgb >> 16 & 0xFF) == (rgb >> 8 & 0xFF) && (rgb >> 8 & 0xFF) == (rgb & 0xFF); }
+
+uint32_t blend(uint32_t a, uint32_t b) {
+    uint32_t out = 0;
+    for (int shift : {16, 8, 0}) out |= (((a >> shift & 0xFF) + (b >> shift & 0xFF)) / 2) << shift;
+    return out;
+}
+
+// Pixels that belong to no 2 x 2 square of their colour: the thin strokes
+// of a page (one-pixel lines, dots, a fine hatch), as against its areas.
+std::vector<uint8_t> thin_pixels(const std::vector<uint8_t>& idx) {
+    std::vector<uint8_t> area(idx.size(), 0);
+    for (int y = 0; y + 1 < kH; ++y)
+        for (int x = 0; x + 1 < kW; ++x) {
+            const size_t i = size_t(y) * kW + size_t(x);
+            const uint8_t c = idx[i];
+            if (idx[i + 1] == c && idx[i + kW] == c && idx[i + kW + 1] == c) area[i] = area[i + 1] = area[i + kW] = area[i + kW + 1] = 1;
+        }
+    for (uint8_t& a : area) a = !a;
+    return area;
+}
+
+// The cells whose ink is all thin, over one area colour, become Braille
+// patterns: a dot for each 4 x 3.5 pixels of the cell that holds the
+// chosen line's colour. Cells with two areas in them (an edge) keep their
+// blocks.
+void braille_cells(const std::vector<uint8_t>& idx, const std::array<uint32_t, 16>& rgb, std::vector<SymbolCell>& cells) {
+    const std::vector<uint8_t> thin = thin_pixels(idx);
+    constexpr int kPixels = kCellPxW * kCellPxH;
+    // Dot (column, row) to its bit: dots 1-3 and 7 down the left, 4-6 and 8 down the right.
+    constexpr int kDotBit[2][4] = {{0, 1, 2, 6}, {3, 4, 5, 7}};
+    for (int row = 0; row < kAreaRows; ++row)
+        for (int col = 0; col < kAreaColumns; ++col) {
+            int count[16] = {}, thin_count[16] = {};
+            unsigned area_colours = 0;
+            for (int y = 0; y < kCellPxH; ++y)
+                for (int x = 0; x < kCellPxW; ++x) {
+                    const size_t i = size_t(row * kCellPxH + y) * kW + size_t(col * kCellPxW + x);
+                    ++count[idx[i]];
+                    if (thin[i]) ++thin_count[idx[i]];
+                    else area_colours |= 1u << idx[i];
+                }
+            if (std::popcount(area_colours) > 1) continue;
+            const int ground = area_colours ? std::countr_zero(area_colours)
+                                            : int(std::max_element(count, count + 16) - count);
+            // A hatch fills a good part of the cell with thin pixels: it is
+            // the ground's tint, not a line.
+            int texture = -1;
+            for (int c = 0; c < 16; ++c)
+                if (c != ground && thin_count[c] * 4 >= kPixels && (texture < 0 || thin_count[c] > thin_count[texture]))
+                    texture = c;
+            int line = -1;
+            for (int c = 0; c < 16; ++c) {
+                if (c == ground || c == texture || thin_count[c] == 0) continue;
+                if (line < 0) {
+                    line = c;
+                    continue;
+                }
+                // Colours before greys (a trace before the grid), then the finer.
+                const bool grey = is_grey(rgb[size_t(c)]), line_grey = is_grey(rgb[size_t(line)]);
+                if (grey != line_grey ? !grey : thin_count[c] < thin_count[line]) line = c;
+            }
+            if (line < 0 && texture < 0) continue;   // one flat colour: the blocks say it already
+            const uint32_t bg = texture < 0 ? rgb[size_t(ground)] : blend(rgb[size_t(ground)], rgb[size_t(texture)]);
+            SymbolCell& cell = cells[size_t(row) * kAreaColumns + size_t(col)];
+            if (line < 0) {
+                cell = {U' ', bg, bg, false};
+                continue;
+            }
+            unsigned bits = 0;
+            for (int y = 0; y < kCellPxH; ++y)
+                for (int x = 0; x < kCellPxW; ++x) {
+                    const size_t i = size_t(row * kCellPxH + y) * kW + size_t(col * kCellPxW + x);
+                    if (idx[i] == line && thin[i]) bits |= 1u << kDotBit[x * 2 / kCellPxW][y * 4 / kCellPxH];
+                }
+            cell = {char32_t(0x2800 + bits), rgb[size_t(line)], bg, false};
+        }
+}
+
+// The row of cells that most of an 8-pixel-high text's rows lie on.
+int mostly_row(int y) { return (y + 4) / kCellPxH; }
+
+// Whether a text begins with a frame's corner, or ends with one.
+bool starts_with(const PageText& t, uint8_t corner) {
+    return !t.vertical && t.size == 1 && !t.text.empty() && uint8_t(t.text[0]) == corner;
+}
+bool ends_with(const PageText& t, uint8_t corner) {
+    const size_t last = t.text.find_last_not_of(' ');
+    return !t.vertical && t.size == 1 && last != std::string::npos && uint8_t(t.text[last]) == corner;
+}
+
+// A frame's side line: its frame characters and blanks only.
+bool side_line(const PageText& t) { return t.text.find_first_not_of(std::string("\xBA ", 2)) == std::string::npos; }
+
+// The commonest colour of the drawn pixels in a rectangle, leaving one out.
+int commonest(const std::vector<uint8_t>& drawn, int left, int top, int right, int bottom, int except) {
+    int count[16] = {};
+    for (int y = std::max(0, top); y <= std::min(kH - 1, bottom); ++y)
+        for (int x = std::max(0, left); x <= std::min(kW - 1, right); ++x) ++count[drawn[size_t(y) * kW + size_t(x)]];
+    if (except >= 0) count[except & 15] = -1;
+    return int(std::max_element(count, count + 16) - count);
+}
+
+// Menus drawn with the frame characters (a top line from 201 to 187 and a
+// bottom line from 200 to 188 at the same x) as text menus: their lines,
+// 12 pixels apart where the cells are 14, each on the next row, the frame
+// round them, each line's bar on its row. The texts laid out are marked
+// in *used; their cells are owned by `box_owner` in owner_y.
+void lay_out_boxes(const std::vector<PageText>& texts, const std::vector<uint8_t>& drawn,
+                   const std::array<uint32_t, 16>& rgb, std::vector<SymbolCell>& cells, std::vector<int>& owner_y,
+                   int box_owner, std::vector<char>& used) {
+    auto cell_at = [&](int row, int col) -> SymbolCell* {
+        if (row < 0 || row >= kAreaRows || col < 0 || col >= kAreaColumns) return nullptr;
+        owner_y[size_t(row) * kAreaColumns + size_t(col)] = box_owner;
+        return &cells[size_t(row) * kAreaColumns + size_t(col)];
+    };
+    for (size_t i = 0; i < texts.size(); ++i) {
+        // A frame's top line may come in pieces (a bar over part of it):
+        // its corners say where the box stands.
+        const PageText& top = texts[i];
+        if (used[i] || !starts_with(top, 201)) continue;
+        int right = -1;
+        for (const PageText& t : texts)
+            if (t.y == top.y && t.x >= top.x && ends_with(t, 187))
+                right = std::max(right, t.x + 8 * int(t.text.find_last_not_of(' ')) + 7);
+        size_t bottom_at = texts.size();
+        for (size_t j = 0; j < texts.size(); ++j)
+            if (!used[j] && starts_with(texts[j], 200) && texts[j].x == top.x && texts[j].y > top.y &&
+                (bottom_at == texts.size() || texts[j].y < texts[bottom_at].y))
+                bottom_at = j;
+        if (right < 0 || bottom_at == texts.size()) continue;
+        const int left = top.x, top_y = top.y, bottom_y = texts[bottom_at].y;
+        const int frame_colour = top.colour & 15;
+        std::vector<size_t> top_line, bottom_line;
+        std::map<int, std::vector<size_t>> lines;   // by pixel row, in order
+        for (size_t k = 0; k < texts.size(); ++k) {
+            const PageText& t = texts[k];
+            if (used[k] || t.vertical || t.size != 1 || t.y < top_y || t.y > bottom_y || t.x < left || t.x > right)
+                continue;
+            used[k] = 1;
+            if (t.y == top_y) top_line.push_back(k);
+            else if (t.y == bottom_y) bottom_line.push_back(k);
+            else if (!side_line(t)) lines[t.y].push_back(k);
+        }
+        // Rows: each line on the row it mostly covers, or the next free one.
+        const int top_row = mostly_row(top_y);
+        std::vector<int> line_rows;
+        int next = top_row + 1;
+        for (const auto& [y, members] : lines) {
+            line_rows.push_back(std::max(mostly_row(y), next));
+            next = line_rows.back() + 1;
+        }
+        int bottom_row = std::max(mostly_row(bottom_y), next);
+        const int shift = std::min(top_row, std::max(0, bottom_row - (kAreaRows - 1)));
+        for (int& r : line_rows) r -= shift;
+        bottom_row -= shift;
+        const int first_row = top_row - shift;
+        const int left_col = (left + 4) / kCellPxW, right_col = (right - 3) / kCellPxW;
+        const int ground = commonest(drawn, left + 8, top_y + 8, right - 8, bottom_y - 1, -1);
+        const uint32_t box_bg = rgb[size_t(ground)], frame_fg = rgb[size_t(frame_colour)];
+        for (int r = first_row; r <= bottom_row; ++r)
+            for (int c = left_col; c <= right_col; ++c)
+                if (SymbolCell* cell = cell_at(r, c)) *cell = {U' ', box_bg, box_bg, true};
+        auto write = [&](const PageText& t, int row, uint32_t fg) {
+            for (size_t k = 0; k < t.text.size(); ++k) {
+                if (t.text[k] == ' ') continue;
+                if (SymbolCell* cell = cell_at(row, (t.x + 8 * int(k) + 4) / kCellPxW))
+                    *cell = {cp437_to_unicode(uint8_t(t.text[k])), fg, cell->bg, true};
+            }
+        };
+        for (size_t k : top_line) write(texts[k], first_row, rgb[texts[k].colour & 15u]);
+        for (size_t k : bottom_line) write(texts[k], bottom_row, rgb[texts[k].colour & 15u]);
+        for (int r = first_row + 1; r < bottom_row; ++r)
+            for (int c : {left_col, right_col})
+                if (SymbolCell* cell = cell_at(r, c)) *cell = {cp437_to_unicode(186), frame_fg, box_bg, true};
+        size_t n = 0;
+        for (const auto& [y, members] : lines) {
+            const int row = line_rows[n++];
+            // A line on a bar of its own colour (the highlight): the bar on its row.
+            for (size_t k : members) {
+                const PageText& t = texts[k];
+                const int len = int(t.text.size());
+                const int under = commonest(drawn, t.x, t.y, t.x + 8 * len - 1, t.y + 7, t.colour);
+                if (under == ground) continue;
+                const int ym = std::clamp(t.y + 4, 0, kH - 1);
+                auto bar_colour = [&](int x) {
+                    const int c = drawn[size_t(ym) * kW + size_t(x)];
+                    return c == under || c == (t.colour & 15);
+                };
+                int xs = std::clamp(t.x, 0, kW - 1), xe = std::clamp(t.x + 8 * len - 1, 0, kW - 1);
+                while (xs > left && bar_colour(xs - 1)) --xs;
+                while (xe < right && bar_colour(xe + 1)) ++xe;
+                for (int c = left_col + 1; c < right_col; ++c)
+                    if (xs <= c * kCellPxW + 4 && c * kCellPxW + 4 <= xe)
+                        if (SymbolCell* cell = cell_at(row, c)) *cell = {U' ', rgb[size_t(under)], rgb[size_t(under)], true};
+            }
+            for (size_t k : members) write(texts[k], row, rgb[texts[k].colour & 15u]);
+        }
     }
 }
 
@@ -259,7 +462,7 @@ std::string iterm_image(const EgaSurface& ega, int page, const ImagePlace& place
 
 std::string kitty_delete_all() { return "\033_Ga=d,d=A,q=2\033\\"; }
 
-std::vector<SymbolCell> symbol_page(const EgaSurface& ega, int page, SymbolSet set) {
+std::vector<SymbolCell> symbol_page(const EgaSurface& ega, int page, SymbolSet set, LineArt line_art) {
     ChafaPtr<ChafaSymbolMap> symbols(chafa_symbol_map_new());
     chafa_symbol_map_add_by_tags(symbols.get(), ChafaSymbolTags(CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID |
                                                                  CHAFA_SYMBOL_TAG_QUAD | CHAFA_SYMBOL_TAG_HALF));
@@ -301,6 +504,7 @@ std::vector<SymbolCell> symbol_page(const EgaSurface& ega, int page, SymbolSet s
             if (cell.ch == 0) cell.ch = U' ';
         }
     }
+    if (line_art == LineArt::braille) braille_cells(idx, rgb, cells);
 
     // The texts, at the cell under each character's middle. Two texts
     // meant for different lines may meet on one row of cells (the rows are
@@ -345,12 +549,21 @@ std::vector<SymbolCell> symbol_page(const EgaSurface& ega, int page, SymbolSet s
             owner_y[at] = text_y;
         }
     };
-    for (const PageText& t : ega.texts[size_t(page & 1)]) {
+    const std::vector<PageText>& texts = ega.texts[size_t(page & 1)];
+    std::vector<char> used(texts.size(), 0);
+    lay_out_boxes(texts, drawn, rgb, cells, owner_y, kFree + 1, used);
+    for (size_t ti = 0; ti < texts.size(); ++ti) {
+        if (used[ti]) continue;
+        const PageText& t = texts[ti];
         const int size = std::max(1, t.size), step = 8 * size, half = 4 * size;
         std::vector<Glyph> glyphs;
         if (!t.vertical) {
-            for (size_t i = 0; i < t.text.size(); ++i)
-                if (t.text[i] != ' ') glyphs.push_back({t.x + int(i) * step + half, t.y + half, uint8_t(t.text[i])});
+            // A large text's characters stand side by side, centred where it stands.
+            const int n = int(t.text.size());
+            const int first_x = size == 1 ? t.x + half : t.x + n * half - n * kCellPxW / 2 + kCellPxW / 2;
+            const int pitch = size == 1 ? step : kCellPxW;
+            for (int i = 0; i < n; ++i)
+                if (t.text[size_t(i)] != ' ') glyphs.push_back({first_x + i * pitch, t.y + half, uint8_t(t.text[size_t(i)])});
             place(glyphs, t.y, t.colour);
             continue;
         }

@@ -53,10 +53,20 @@ struct SymbolCell {
 // console's too), or sextants (2 x 3 pieces a cell) for terminals that
 // draw them themselves; many fonts lack them.
 enum class SymbolSet { blocks, sextants };
+// Thin lines (traces, grids, borders, hatching) as Braille patterns, 2 x 4
+// dots a cell, where the terminal's font has them; else as blocks like the
+// rest. A cell of line art shows one colour of dots on the ground around
+// them: the brightest-coloured line (a trace before a grey grid) where
+// several meet; a fine hatch under the lines becomes a tint of the ground.
+enum class LineArt { blocks, braille };
 // 80 x 25 cells, row by row, one cell for each 8 x 14 pixels of the page.
-// The page's texts lie on top at their nearest cells, in their colour on
-// the colour around them; texts written upwards are written across,
-// centred where they stood.
-std::vector<SymbolCell> symbol_page(const EgaSurface& ega, int page, SymbolSet set);
+// The page's texts lie on top at the cells their pixels mostly cover, in
+// their colour on the colour around them; texts written upwards are
+// written across, centred where they stood. A framed box
+// of texts (a menu drawn with the frame characters) is laid out as a text
+// menu: its lines on consecutive rows in their order, the frame round
+// them and each line's bar (a highlight) on the line's own row.
+std::vector<SymbolCell> symbol_page(const EgaSurface& ega, int page, SymbolSet set,
+                                    LineArt line_art = LineArt::blocks);
 
 } // namespace pc::term

@@ -2,6 +2,8 @@
 #include "window.h"
 
 #include <SDL2/SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -17,6 +19,32 @@
 namespace pc {
 
 namespace {
+
+// The libraries under SDL talk on standard error when they look for what
+// is not there (ALSA without a sound card, Wayland without XDG_RUNTIME_DIR):
+// while SDL starts a device that is sent nowhere; SDL's own error, which
+// says what counts, is told by us.
+class QuietStandardError {
+public:
+    QuietStandardError() {
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+        if (null >= 0) close(null);
+    }
+    ~QuietStandardError() {
+        std::fflush(stderr);
+        if (saved_ < 0) return;
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    int saved_ = -1;
+};
 
 // The BIOS's beep: the timer's 1193182 Hz divided by 1331, a fifth of a second.
 constexpr int kBeepHz = 896, kBeepMs = 200, kAudioRate = 44100;
@@ -114,8 +142,12 @@ WindowFrontEnd::WindowFrontEnd(WindowOptions options) : impl_(std::make_unique<I
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+    int video = 0;
+    {
+        QuietStandardError quiet;
+        video = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    }
+    if (video != 0) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
     Impl& s = *impl_;
     s.video_up = true;
     // Without a desktop SDL falls back on its drivers that show nothing: a
@@ -276,6 +308,7 @@ void WindowFrontEnd::bell() {
     Impl& s = *impl_;
     if (!s.audio_tried) {
         s.audio_tried = true;
+        QuietStandardError quiet;
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
             SDL_AudioSpec want{};
             want.freq = kAudioRate;

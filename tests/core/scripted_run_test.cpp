@@ -114,4 +114,14 @@ TEST_F(ScriptedRun, WithoutGraphicsTheScreenshotIsText) {
     EXPECT_EQ(png.at(639, 100), 0x0000AAu);   // the body: blue
 }
 
+// A drive setting that names nothing: the run ends at the volume's error
+// box, and the note on the setting starts on a line of its own.
+TEST_F(ScriptedRun, ABadDriveSettingIsNotedBelowTheLastScreen) {
+    int status = -1;
+    const std::string shell = run("x", {{"TELLUX_DRIVE_L", (dir / "nowhere").string()}, {"TELLUX_GRAPHICS", "none"}}, &status);
+    EXPECT_EQ(status, 0) << shell;
+    EXPECT_NE(shell.find("INPUT DEVICE ERROR"), std::string::npos) << shell;
+    EXPECT_NE(shell.find("-exit to DOS\nTELLUX settings ignored:\n"), std::string::npos) << shell;
+}
+
 } // namespace

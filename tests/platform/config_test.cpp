@@ -21,7 +21,7 @@ TEST(ConfigErrors, EachBadSettingIsNamedWithItsFault) {
         {"TELLUX_DRIVE_l", "/tmp", "TELLUX_DRIVE_l: names are upper case: TELLUX_DRIVE_L"},
         {"TELLUX_DRIVE_c_MEDIA", "cdrom", "TELLUX_DRIVE_c_MEDIA: names are upper case: TELLUX_DRIVE_C_MEDIA"},
         {"tellux_printer", "out.prn", "tellux_printer: names are upper case: TELLUX_PRINTER"},
-        {"TELLUX_GRAPHICS", "png", "TELLUX_GRAPHICS: not kitty, sixel, iterm, symbols or none: png"},
+        {"TELLUX_GRAPHICS", "png", "TELLUX_GRAPHICS: not kitty, sixel, iterm, symbols, blocks or none: png"},
         {"TELLUX_DISPLAY", "x11", "TELLUX_DISPLAY: not terminal, window or headless: x11"},
     };
     for (const auto& k : cases) {

@@ -623,7 +623,7 @@ TEST(GraphicsTexts, KeepPlaceColourAndDirection) {
     EXPECT_EQ(g.texts(0)[1], (PageText{56, 108, " 54 ", 7, true, 1}));
 }
 
-TEST(GraphicsTexts, BarsClearsAndImagesForgetTheCharactersTheyTouch) {
+TEST(GraphicsTexts, BarsClearsAndImagesForgetTheCharactersTheyPaintHalfOf) {
     Gfx f;
     auto& g = f.g();
     g.out_text_xy(0, 16, "\xBA                        \xBA");   // a menu's side line, 26 cells
@@ -631,20 +631,65 @@ TEST(GraphicsTexts, BarsClearsAndImagesForgetTheCharactersTheyTouch) {
     g.bar(8, 14, 192, 24);   // an entry's bar over the inner cells
     ASSERT_EQ(g.texts(0).size(), 2u);
     EXPECT_EQ(g.texts(0)[0], (PageText{0, 16, "\xBA", 15, false, 1}));
-    EXPECT_EQ(g.texts(0)[1], (PageText{200, 16, "\xBA", 15, false, 1}));
+    EXPECT_EQ(g.texts(0)[1], (PageText{192, 16, " \xBA", 15, false, 1}));   // the bar ends in the blank's first column
 
     g.out_text_xy(300, 0, "ABCDEF");
     ImageBuffer image = g.allocate_image(g.image_size(0, 0, 9, 9));
     ASSERT_TRUE(g.get_image(0, 0, 9, 9, image));
-    g.put_image(317, 2, image);   // cells of C (316-323) and D (324-331)
+    g.put_image(317, 2, image);   // most of C (316-323), three columns of D (324-331)
     ASSERT_EQ(g.texts(0).size(), 4u);
     EXPECT_EQ(g.texts(0)[2].text, "AB");
-    EXPECT_EQ(g.texts(0)[3], (PageText{332, 0, "EF", 15, false, 1}));
+    EXPECT_EQ(g.texts(0)[3], (PageText{324, 0, "DEF", 15, false, 1}));
+    // A bar over a title's last row leaves it.
+    g.out_text_xy(0, 40, "TITLE");
+    g.bar(0, 47, 100, 57);
+    EXPECT_EQ(g.texts(0).back(), (PageText{0, 40, "TITLE", 15, false, 1}));
+    g.bar(0, 30, 100, 57);
+    EXPECT_NE(g.texts(0).back().text, "TITLE");
 
     g.set_viewport(0, 10, 639, 30, true);
     g.clear_viewport();
     ASSERT_EQ(g.texts(0).size(), 2u);
     EXPECT_EQ(g.texts(0)[0].text, "AB");
+}
+
+// A menu saves the rectangle it covers and puts it back when it closes:
+// the words that stood there come back with their pixels.
+TEST(GraphicsTexts, ASavedImageBringsItsCharactersBack) {
+    Gfx f;
+    auto& g = f.g();
+    g.out_text_xy(0, 20, "Boulder, CO   JANUARY 01");
+    ImageBuffer saved = g.allocate_image(g.image_size(40, 10, 300, 40));
+    ASSERT_TRUE(g.get_image(40, 10, 300, 40, saved));
+    g.set_fill_style(FillStyle::solid, 1);
+    g.bar(40, 10, 300, 40);
+    g.set_colour(2);
+    g.out_text_xy(48, 24, "MENU");
+    ASSERT_EQ(g.texts(0).size(), 2u);
+    EXPECT_EQ(g.texts(0)[0].text, "Bould");
+    g.put_image(40, 10, saved);
+    ASSERT_EQ(g.texts(0).size(), 2u);
+    EXPECT_EQ(g.texts(0)[0].text, "Bould");
+    EXPECT_EQ(g.texts(0)[1], (PageText{40, 20, "er, CO   JANUARY 01", 15, false, 1}));
+    // Another operation than a copy brings no words.
+    g.put_image(40, 10, saved, ImageOp::xor_with);
+    EXPECT_EQ(g.texts(0).size(), 1u);
+}
+
+// A picture's words, whose pixels came through the planes, are kept as a
+// drawn text would be.
+TEST(GraphicsTexts, RecordedTextsOfAPicture) {
+    Gfx f;
+    auto& g = f.g();
+    g.set_active_page(1);
+    g.record_text(0, PageText{220, 332, "PRESS ANY KEY", 0, false, 1});
+    g.record_text(0, PageText{176, 14, "WELCOME", 9, false, 2});
+    g.record_text(0, PageText{0, 0, "", 9, false, 1});
+    ASSERT_EQ(g.texts(0).size(), 2u);
+    EXPECT_TRUE(g.texts(1).empty());
+    EXPECT_EQ(g.texts(0)[1].size, 2);
+    g.set_graphics_mode();
+    EXPECT_TRUE(g.texts(0).empty());
 }
 
 TEST(GraphicsTexts, ANewCharacterReplacesAnOlderOneOnItsCellBlanksDoNot) {

@@ -170,7 +170,8 @@ TEST(PageTextDump, TextsOfTheVisualPageAtTheirNearestCells) {
     m.ega.texts[1] = {
         {16, 16, "F1 HELP", 15, false, 1},   // row 3, from column 3
         {600, 19, "24", 15, false, 1},       // three lines lower: still row 3
-        {100, 200, "306", 7, true, 1},       // upward: 3, 0, 6 from row 26 up, column 14
+        {100, 200, "306", 7, true, 1},       // upward over rows 23-25, column 14: it reads down as 306
+        {200, 100, "<", 7, true, 1},         // an arrow written upwards points down
         {0, 336, "A  B", 15, false, 2},      // size 2: cells 16 wide; blanks leave what is under them
         {-20, 10, "X", 15, false, 1},        // off the screen
     };
@@ -182,9 +183,10 @@ TEST(PageTextDump, TextsOfTheVisualPageAtTheirNearestCells) {
     ASSERT_EQ(rows.size(), 44u);
     EXPECT_EQ(rows[0], "");
     EXPECT_EQ(rows[2], "  F1 HELP" + std::string(66, ' ') + "24");
-    EXPECT_EQ(rows[23], std::string(13, ' ') + "6");
+    EXPECT_EQ(rows[23], std::string(13, ' ') + "3");
     EXPECT_EQ(rows[24], std::string(13, ' ') + "0");
-    EXPECT_EQ(rows[25], std::string(13, ' ') + "3");
+    EXPECT_EQ(rows[25], std::string(13, ' ') + "6");
+    EXPECT_EQ(rows[13], std::string(25, ' ') + "v");
     EXPECT_EQ(rows[43], " A     B");
 }
 

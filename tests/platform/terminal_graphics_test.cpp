@@ -391,6 +391,92 @@ TEST_F(SmallPage, SymbolsWithTheTextsAtTheirCells) {
     }
 }
 
+// Line art as Braille: a grey grid line and a green trace each in dots of
+// their own colour, a hatch under them as a tint, and a menu box drawn
+// with 12-pixel lines laid out as a text menu, its bar on its line's row.
+class LinePage : public SmallPage {
+protected:
+    void SetUp() override {
+        SmallPage::SetUp();
+        pc::Graphics& g = m_->graphics;
+        g.set_fill_style(pc::FillStyle::solid, 0);
+        g.bar(0, 0, 639, 349);
+        g.set_colour(8);
+        g.line(100, 14, 100, 139);        // column 12, rows 1-9: the grid
+        g.set_colour(10);
+        g.line(160, 60, 239, 60);         // row 4 (its fifth pixel row): a trace
+        g.set_fill_style(pc::FillStyle::interleave, 9);
+        g.bar(320, 280, 399, 335);        // rows 20-23: hourly bars
+        g.set_colour(8);
+        g.line(360, 280, 360, 335);       // the grid over them
+        // A menu as the plots draw one: frame lines 8 pixels apart, entries 12.
+        g.set_text_style(pc::TextDirection::horizontal, 1);
+        g.set_text_justify(pc::HorizontalJustify::left, pc::VerticalJustify::bottom);
+        g.set_viewport(400, 20, 632, 98, true);
+        g.set_fill_style(pc::FillStyle::solid, 1);
+        g.bar(0, 0, 232, 78);
+        g.set_colour(10);
+        g.out_text_xy(1, 8, "\xC9\xCD\xCD  MENU  \xCD\xCD\xBB");
+        for (int y = 16; y <= 72; y += 8) g.out_text_xy(1, y, "\xBA            \xBA");
+        g.out_text_xy(1, 80, "\xC8\xCD\xCD  ESC  \xCD\xCD\xCD\xBC");
+        const char* entries[] = {"One", "Two", "Three", "Four", "Five"};
+        for (int e = 0; e < 5; ++e) {
+            const int y = 20 + 12 * e;
+            g.set_fill_style(pc::FillStyle::solid, e == 3 ? 7 : 1);
+            g.bar(11, y - 10, 100, y);
+            g.set_colour(e == 3 ? 0 : 10);
+            g.out_text_xy(8, y, entries[e]);
+        }
+        g.set_viewport(0, 0, 639, 349, true);
+    }
+};
+
+TEST_F(LinePage, BrailleLinesAndAMenuBoxReadAsText) {
+    const auto cells = pc::term::symbol_page(m_->ega, 0, pc::term::SymbolSet::blocks, pc::term::LineArt::braille);
+    auto at = [&](int col, int row) { return cells[size_t(row) * 80 + size_t(col)]; };
+    const uint32_t grey = 0x555555, green = 0x55FF55, black = 0, blue = 0x0000AA, light_grey = 0xAAAAAA;
+    // The grid: the left column of dots (x 100 is pixel 4 of column 12: the right column).
+    EXPECT_EQ(at(12, 5).ch, char32_t(0x2800 + 0x08 + 0x10 + 0x20 + 0x80));
+    EXPECT_EQ(at(12, 5).fg, grey);
+    EXPECT_EQ(at(12, 5).bg, black);
+    // The trace: one row of dots, the second of four (pixel row 4 of 14).
+    EXPECT_EQ(at(22, 4).ch, char32_t(0x2800 + 0x02 + 0x10));
+    EXPECT_EQ(at(22, 4).fg, green);
+    // The hatch is a tint of the ground; the grid stands on it in dots.
+    const uint32_t tint = 0x2A2A7F;
+    EXPECT_EQ(at(41, 21).bg, tint);
+    EXPECT_EQ(at(41, 21).ch, U' ');
+    EXPECT_EQ(at(45, 21).bg, tint);
+    EXPECT_EQ(at(45, 21).fg, grey);
+    EXPECT_GE(at(45, 21).ch, char32_t(0x2801));
+    EXPECT_LE(at(45, 21).ch, char32_t(0x28FF));
+
+    // The menu: frame top on row 1, the entries on rows 2-6, the frame's
+    // foot on row 7, its sides on the rows between; the highlighted
+    // entry's bar on its own row, under its text.
+    auto row_text = [&](int row, int from, int n) {
+        std::string out;
+        for (int c = from; c < from + n; ++c) {
+            const char32_t ch = at(c, row).ch;
+            out += ch < 128 ? char(ch) : ch == 0x2554 || ch == 0x255A ? '+' : ch == 0x2557 || ch == 0x255D ? '+'
+                                       : ch == 0x2550 ? '=' : ch == 0x2551 ? '|' : '?';
+        }
+        return out;
+    };
+    EXPECT_EQ(row_text(1, 50, 14), "+==  MENU  ==+");
+    EXPECT_EQ(row_text(2, 50, 14), "|One         |");
+    EXPECT_EQ(row_text(3, 50, 14), "|Two         |");
+    EXPECT_EQ(row_text(4, 50, 14), "|Three       |");
+    EXPECT_EQ(row_text(5, 50, 14), "|Four        |");
+    EXPECT_EQ(row_text(6, 50, 14), "|Five        |");
+    EXPECT_EQ(row_text(7, 50, 14), "+==  ESC  ===+");
+    EXPECT_EQ(at(51, 5).bg, light_grey);
+    EXPECT_EQ(at(51, 5).fg, black);
+    EXPECT_EQ(at(55, 5).bg, light_grey);   // the bar runs on past the word
+    EXPECT_EQ(at(52, 4).bg, blue);
+    EXPECT_EQ(at(52, 6).bg, blue);
+}
+
 // The front end on a fake terminal showing a graphics page.
 class TerminalGraphics : public ::testing::Test {
 protected:

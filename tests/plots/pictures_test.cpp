@@ -2,6 +2,7 @@
 // them, and where the program shows them (start-up, the map key V).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -108,6 +109,9 @@ TEST(BuiltInPictures, TheirMakerGivesTheSameBytesAgain) {
     const auto map = tellux::map_picture();
     EXPECT_EQ(read(dir / "startup.pcx"), std::vector<uint8_t>(startup.begin(), startup.end()));
     EXPECT_EQ(read(dir / "map.pcx"), std::vector<uint8_t>(map.begin(), map.end()));
+    // Their words, as the program records them.
+    const auto source = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "plots/pictures";
+    for (const char* texts : {"startup_texts.inc", "map_texts.inc"}) EXPECT_EQ(read(dir / texts), read(source / texts)) << texts;
     std::filesystem::remove_all(dir);
 #endif
 }
@@ -118,6 +122,7 @@ struct GraphicsWait {
     int waits = 0;
     std::vector<uint8_t> planes[4];
     std::array<uint8_t, 16> palette{};
+    std::vector<pc::PageText> texts;
 };
 
 std::shared_ptr<GraphicsWait> watch_graphics(Session& run) {
@@ -128,6 +133,7 @@ std::shared_ptr<GraphicsWait> watch_graphics(Session& run) {
         for (int p = 0; p < 4; ++p)
             seen->planes[p].assign(m.ega.plane(m.ega.visual_page, p), m.ega.plane(m.ega.visual_page, p) + 28000);
         seen->palette = m.ega.palette;
+        seen->texts = m.ega.texts[size_t(m.ega.visual_page & 1)];
     };
     return seen;
 }
@@ -154,6 +160,10 @@ TEST(ViewMap, FromAPlotShowsTheMapAndLeavesGraphicsModeOn) {
     EXPECT_EQ(result, 1);
     EXPECT_TRUE(shows_picture(*seen, tellux::map_picture()));
     EXPECT_EQ(seen->palette, pc::EgaSurface::kDefaultPalette);
+    // Its words are on the page as texts: the places' names among them.
+    const auto& texts = tellux::map_picture_texts();
+    EXPECT_TRUE(std::equal(texts.begin(), texts.end(), seen->texts.begin(), seen->texts.end()));
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const pc::PageText& t) { return t.text == "Fredericksburg"; }));
     EXPECT_EQ(run.machine().video_mode(), pc::kModeEga640x350);
     EXPECT_EQ(run.machine().ega.visual_page, 0);   // the plot draws its page again
     EXPECT_EQ(run.machine().keyboard.queued(), 0u);
@@ -171,6 +181,8 @@ TEST(StartUpPicture, ShownUntilAKeyTypedAfterItThenHome) {
     EXPECT_EQ(run.pc.run(tellux::tellux_main), pc::ProgramEnd::Why::script_done);
     EXPECT_TRUE(shows_picture(*seen, tellux::startup_picture()));
     EXPECT_EQ(seen->waits, 1);
+    EXPECT_TRUE(std::any_of(seen->texts.begin(), seen->texts.end(),
+                            [](const pc::PageText& t) { return t.text == "PRESS ANY KEY TO CONTINUE"; }));
     EXPECT_EQ(run.machine().video_mode(), pc::kModeText80);
     EXPECT_TRUE(run.shows("QUENDRA - VARNO"));
     EXPECT_TRUE(run.shows("EXECUTE"));

@@ -412,6 +412,30 @@ TEST(HourlyPlot, SaveWritesAPictureUnderTheNextFreeName) {
     EXPECT_TRUE(p.timeline.ever_shown(" Saving PLOT to    C:\\BOU8903B.pcx    graphics file!"));
 }
 
+// After S the top bar names the picture until the next key, which the
+// module then takes as any other; the host file is named at the end.
+TEST(HourlyPlot, SaveNamesThePictureUntilTheNextKey) {
+    PlotRun p(2, 1, 2, 31);
+    p.run.press({ch('s'), ch('x')});
+    EXPECT_FALSE(p.mode(2));
+    EXPECT_TRUE(p.timeline.ever_shown(" PLOT saved as C:\\BOU8903A.pcx"));
+    ASSERT_FALSE(p.timeline.moments.empty());
+    EXPECT_EQ(p.timeline.moments.back().words.find("saved as"), std::string::npos);
+    EXPECT_NE(p.timeline.moments.back().words.find("escale"), std::string::npos);
+    const std::string host = (std::filesystem::absolute(p.run.pc.dir('C')) / "BOU8903A.pcx").lexically_normal().string();
+    EXPECT_NE(p.run.machine().standard_error.find("TELLUX: C:\\BOU8903A.pcx saved as " + host + "\n"), std::string::npos)
+        << p.run.machine().standard_error;
+}
+
+TEST(HourlyPlot, PrintSaysWhereThePageWent) {
+    PlotRun p(2, 1, 2, 31);
+    // A key waiting would cancel the Epson dump: each waits for its read.
+    p.run.press_on_read({ch('p'), ch('x')});
+    EXPECT_FALSE(p.mode(2));
+    EXPECT_TRUE(p.timeline.ever_shown(" PLOT sent to the Dot-Matrix Printer (PRN)"));
+    EXPECT_EQ(p.timeline.moments.back().words.find("sent to"), std::string::npos);
+}
+
 TEST(HourlyPlot, SaveWithoutAFreeNameSaysSoAndWritesNothing) {
     PlotRun p(2, 1, 2, 31);
     for (char letter = 'A'; letter <= 'Y'; ++letter)

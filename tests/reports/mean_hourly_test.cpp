@@ -3,6 +3,8 @@
 // the printed and saved range byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -338,6 +340,24 @@ TEST(MeanHourlyText, SavesTheRangeWithCarriageReturnsOnly) {
     EXPECT_EQ(saved.find('\n'), std::string::npos);
     EXPECT_EQ(m.t().reports.out_stream, nullptr);
     EXPECT_TRUE(m.pc.printer.bytes.empty());
+}
+
+// A finished save names its file in the title bar until the next key (the
+// ESC here, which the module then takes), and on standard error at the end.
+TEST(MeanHourlyText, ASaveNamesItsFileUntilTheNextKey) {
+    Module m;
+    std::vector<std::string> title_rows;
+    m.front.on_present = [&](pc::Machine& pcm) { title_rows.push_back(pc::screen_row(pcm, 1)); };
+    m.keys({ch('s'), key::kEnter, key::kEsc});
+    ASSERT_TRUE(m.run());
+    EXPECT_EQ(m.result, -1);
+    const auto named = std::find_if(title_rows.begin(), title_rows.end(), [](const std::string& r) {
+        return r.find(" Saved as C:\\BOU8901A.mva ") != std::string::npos;
+    });
+    ASSERT_NE(named, title_rows.end());
+    EXPECT_EQ(pc::screen_row(*m.machine, 1).find("Saved as"), std::string::npos);
+    EXPECT_NE(m.machine->standard_error.find("TELLUX: C:\\BOU8901A.mva saved as /"), std::string::npos)
+        << m.machine->standard_error;
 }
 
 TEST(MeanHourlyText, FullHardDiskKeepsEveryFinishedDay) {

@@ -107,7 +107,7 @@ TEST(MakeVolume, ImageArguments) {
         const char* iso;
         const char* label;
     } cases[] = {
-        {{"--iso", "demo.iso"}, true, "", "demo.iso", "VOROVI1"},
+        {{"--iso", "demo.iso"}, true, "", "demo.iso", "DEMO_VOL"},   // VOROVI1 only for the CD's five years
         {{"--out", "d", "--iso", "demo.iso", "--label", "VARNO_89"}, true, "d", "demo.iso", "VARNO_89"},
         {{"--iso", "demo.iso", "--label", "vorovi1"}, false, "", "", ""},         // ISO labels are upper case
         {{"--iso", "demo.iso", "--label", std::string(33, 'A')}, false, "", "", ""},
@@ -128,6 +128,31 @@ TEST(MakeVolume, ImageArguments) {
         EXPECT_EQ(image.iso, c.iso);
         EXPECT_EQ(image.label, c.label);
     }
+}
+
+// The CD's label makes TELLUX list 1985-1989 whatever the disc holds: it
+// is the label only of a volume of exactly those years; every volume says
+// at its root that it is generated.
+TEST(MakeVolume, TheCdLabelOnlyForTheFiveYearsAndTheNotice) {
+    struct Case {
+        std::vector<int> years;
+        bool cd;
+    } cases[] = {{{1985, 1986, 1987, 1988, 1989}, true}, {{1988, 1989}, false}, {{1985, 1986, 1987, 1988, 1989, 2001}, false}};
+    for (const auto& c : cases) {
+        TempDir dir;
+        std::string error;
+        ASSERT_TRUE(write_volume({dir.path().string(), c.years, {"BOU"}, {1}, 1}, &error)) << error;
+        EXPECT_EQ(holds_the_cd_years(dir.path().string()), c.cd) << c.years.size();
+        std::ifstream notice(dir.path() / kDemoNoticeName);
+        std::string first;
+        std::getline(notice, first);
+        EXPECT_EQ(first, "GENERATED DEMO VOLUME - NOT OBSERVATORY DATA\r");
+    }
+    TempDir dir;
+    fs::create_directories(dir.path() / "mag1986");
+    fs::create_directories(dir.path() / "MAG1985");
+    std::ofstream(dir.path() / "MAG1987");   // a file, no year directory
+    EXPECT_EQ(year_directories(dir.path().string()), (std::vector<std::string>{"MAG1985", "MAG1986"}));
 }
 
 TEST(MakeVolume, FilesOfAYearAndTheStationsHistory) {

@@ -420,15 +420,18 @@ TEST(VarnoExport, DaysTheVolumeLacksAreNamedAndSkipped) {
     v.write(kMar, v.read(kMar).substr(0, 20 * 23552));   // 20 days
     TempDir out;
     const Result r = run_varno({"export", v.str(), "--obs", "BOU,FRD", "--from", "1989-02-27", "--to", "1989-04-01",
-                                "--format", "csv", "--interval", "day", "--out", out.str()});
+                                "--format", "csv", "--interval", "day", "--kindex", "--out", out.str()});
     EXPECT_EQ(r.status, 0) << r.err;
     const auto err = lines_of(r.err);
+    const auto written = fs::file_size(out.path() / "bou19890227-19890401day.csv") +
+                         fs::file_size(out.path() / "bou19890227-19890401k.csv");
     EXPECT_EQ(err, (std::vector<std::string>{
                        "varno: BOU 1989-03-21 to 1989-03-31 skipped: MAG1989/BOU/BOU89MAR.bin holds only 20 whole day records",
                        "varno: BOU 1989-04-01 skipped: MAG1989/BOU/BOU89APR.bin is not on the volume",
                        "varno: FRD 1989-02-27 to 1989-02-28 skipped: MAG1989/FRD/FRD89FEB.bin is not on the volume",
                        "varno: FRD 1989-03-01 to 1989-03-31 skipped: MAG1989/FRD/FRD89MAR.bin is not on the volume",
                        "varno: FRD 1989-04-01 skipped: MAG1989/FRD/FRD89APR.bin is not on the volume",
+                       "varno: 2 files written, " + std::to_string(written) + " bytes, in " + out.str(),
                    }));
     const auto rows = lines_of(slurp(out.path() / "bou19890227-19890401day.csv"));
     ASSERT_EQ(rows.size(), 1u + 2 + 20);
@@ -452,6 +455,10 @@ TEST(VarnoExport, ExistingFilesNeedForceAndNothingIsLeftHalfWritten) {
     r = run_varno(forced);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_GT(fs::file_size(out.path() / "bou19890313dmin.min"), 100000u);
+    // Two files there already: one line for them.
+    r = run_varno(args);
+    EXPECT_EQ(r.err, "varno: " + (out.path() / "bou19890312dmin.min").string() +
+                         " and 1 more of the files exist (give --force to replace them)\n");
     for (const auto& entry : fs::directory_iterator(out.path()))
         EXPECT_NE(entry.path().filename().string()[0], '.') << "a temporary file is left: " << entry.path();
 }
@@ -491,6 +498,7 @@ TEST(VarnoExport, UsageErrorsNameTheArgument) {
         const Result r = run_varno(args);
         EXPECT_EQ(r.status, 2) << message;
         EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("(see varno export --help)"), std::string::npos) << r.err;
         EXPECT_EQ(lines_of(r.err).size(), 1u) << r.err;
     }
     const Result none = run_varno({"export", v.str(), "--obs", "BOU", "--from", "1988-03-01", "--out", "-"});

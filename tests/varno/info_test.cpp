@@ -22,7 +22,8 @@ TEST(VarnoInfo, TextNamesWhatTheVolumeHolds) {
     const Result r = run_varno({"info", v.str()});
     ASSERT_EQ(r.status, 0) << r.err;
     const auto lines = lines_of(r.out);
-    EXPECT_EQ(lines[2], "Years    1988 1989");
+    EXPECT_EQ(lines[1], "Kind     generated demo volume: simulated values, not observatory data (DEMO.TXT)");
+    EXPECT_EQ(lines[3], "Years    1988 1989");
     long h_missing = 0;
     for (int m : {1, 2, 3, 7}) {
         static const char* const kCodes[] = {"", "JAN", "FEB", "MAR", "", "", "", "JUL"};

@@ -82,6 +82,28 @@ TEST(VarnoPlot, PngIsTheScreenAndNeedsForceToReplace) {
     };
     EXPECT_EQ(be32(16), 640u);
     EXPECT_EQ(be32(20), 350u);
+    // The pixels' shape, so that a viewer shows the page 4:3: 3 x 640 to 4 x 350 a unit.
+    const size_t phys = bytes.find("pHYs");
+    ASSERT_NE(phys, std::string::npos);
+    EXPECT_EQ(be32(phys + 4), 3u * 640u);
+    EXPECT_EQ(be32(phys + 8), 4u * 350u);
+    // The figure: no key bars, square pixels in the monitor's shape.
+    const std::string figure = (out.path() / "figure.png").string();
+    r = run_varno({"plot", v.str(), "--obs", "BOU", "--day", "1989-03-13", "--figure", "-o", figure});
+    ASSERT_EQ(r.status, 0) << r.err;
+    {
+        const std::string f = slurp(figure);
+        auto f32 = [&](size_t at) {
+            return uint32_t(uint8_t(f[at])) << 24 | uint32_t(uint8_t(f[at + 1])) << 16 |
+                   uint32_t(uint8_t(f[at + 2])) << 8 | uint32_t(uint8_t(f[at + 3]));
+        };
+        EXPECT_EQ(f32(16), 1920u);
+        EXPECT_EQ(f32(20), 1358u);   // 330 rows of 1.37 times three
+        EXPECT_EQ(f.find("pHYs"), std::string::npos);
+    }
+    r = run_varno({"plot", v.str(), "--obs", "BOU", "--day", "1989-03-13", "--figure", "-o", figure + ".pcx"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--figure is a PNG"), std::string::npos) << r.err;
     r = run_varno({"plot", v.str(), "--obs", "BOU", "--day", "1989-03-13", "-o", png});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "varno: " + png + " exists (give --force to replace it)\n");

@@ -7,7 +7,10 @@
 
 namespace pictures {
 
-void Canvas::clear(int colour) { bar(0, 0, pc::EgaSurface::kWidth - 1, pc::EgaSurface::kHeight - 1, colour); }
+void Canvas::clear(int colour) {
+    bar(0, 0, pc::EgaSurface::kWidth - 1, pc::EgaSurface::kHeight - 1, colour);
+    texts_.clear();
+}
 
 void Canvas::bar(int left, int top, int right, int bottom, int colour) {
     for (int y = top; y <= bottom; ++y)
@@ -104,17 +107,17 @@ std::vector<std::pair<int, int>> Canvas::flood(int x, int y, int colour) {
     return painted;
 }
 
-void Canvas::text(int x, int y, std::string_view s, int colour, int size, int size_y) {
-    if (size_y == 0) size_y = size;
+void Canvas::text(int x, int y, std::string_view s, int colour, int size) {
     const auto& font = pc::font_8x8();
     for (size_t i = 0; i < s.size(); ++i)
         for (int row = 0; row < 8; ++row) {
             const uint8_t bits = font[size_t(uint8_t(s[i])) * 8 + size_t(row)];
             for (int col = 0; col < 8; ++col)
                 if (bits & (0x80 >> col))
-                    bar(x + int(i) * 8 * size + col * size, y + row * size_y, x + int(i) * 8 * size + col * size + size - 1,
-                        y + row * size_y + size_y - 1, colour);
+                    bar(x + int(i) * 8 * size + col * size, y + row * size, x + int(i) * 8 * size + col * size + size - 1,
+                        y + row * size + size - 1, colour);
         }
+    texts_.push_back(pc::PageText{x, y, std::string(s), uint8_t(colour), false, size});
 }
 
 } // namespace pictures

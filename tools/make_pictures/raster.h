@@ -4,6 +4,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -26,7 +27,7 @@ public:
     explicit Canvas(pc::EgaSurface& ega, int page = 0) : ega_(ega), page_(page) {}
     void pixel(int x, int y, int colour) { ega_.set_pixel(page_, x, y, colour); }
     int get(int x, int y) const { return ega_.pixel(page_, x, y); }
-    void clear(int colour);
+    void clear(int colour);   // and forgets the texts
     void bar(int left, int top, int right, int bottom, int colour);   // inclusive
     // Even-odd fill of all rings together (holes and islands alike), sampled
     // at pixel centres.
@@ -40,14 +41,16 @@ public:
     // Repaints the 4-connected region of one colour around (x, y); returns
     // the pixels repainted.
     std::vector<std::pair<int, int>> flood(int x, int y, int colour);
-    // Text in the 8x8 font, each font pixel a size x size block (size_y
-    // rows high when given); (x, y) its top-left corner.
-    void text(int x, int y, std::string_view s, int colour, int size = 1, int size_y = 0);
+    // Text in the 8x8 font, each font pixel a size x size block; (x, y) its
+    // top-left corner. Each text is also kept in texts(), the picture's words.
+    void text(int x, int y, std::string_view s, int colour, int size = 1);
     static int text_width(std::string_view s, int size = 1) { return int(s.size()) * 8 * size; }
+    const std::vector<pc::PageText>& texts() const { return texts_; }
 
 private:
     pc::EgaSurface& ega_;
     int page_;
+    std::vector<pc::PageText> texts_;
 };
 
 } // namespace pictures

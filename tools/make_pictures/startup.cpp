@@ -20,8 +20,8 @@ void star(Canvas& c, double cx, double cy, double r, int colour) {
     c.fill({p}, colour);
 }
 
-void centred(Canvas& c, int y, const char* s, int colour, int size, int size_y = 0) {
-    c.text((640 - Canvas::text_width(s, size)) / 2, y, s, colour, size, size_y);
+void centred(Canvas& c, int y, const char* s, int colour, int size) {
+    c.text((640 - Canvas::text_width(s, size)) / 2, y, s, colour, size);
 }
 
 } // namespace
@@ -60,7 +60,7 @@ void draw_startup(Canvas& c) {
     c.clear(kBlack);
     centred(c, 14, "WELCOME TO TELLUX,", kLightBlue, 2);
     centred(c, 36, "GEOMAGNETIC OBSERVATORY DATA", kLightBlue, 2);
-    centred(c, 62, "CD-ROM", kLightBlue, 3, 2);
+    centred(c, 60, "CD-ROM", kLightBlue, 3);
 
     const double cx = 320, cy = 172, r = 58;
     draw_emblem(c, cx + 2, cy + 2, r, kDarkRed, kDarkRed);   // a dark shade under it
@@ -69,8 +69,8 @@ void draw_startup(Canvas& c) {
         const double a = 2 * kPi * k / 16;
         star(c, cx + 84 * std::cos(a), cy + 84 * std::sin(a) / kPixelAspect, 8, kBlue);
     }
-    centred(c, 258, "ONE-MINUTE, HOURLY AND K-INDEX VALUES", kBlue, 1, 2);
-    centred(c, 280, "THIRTEEN OBSERVATORIES  1985 - 1989", kBlue, 1, 2);
+    centred(c, 258, "ONE-MINUTE, HOURLY AND K-INDEX VALUES", kBlue, 2);
+    centred(c, 280, "THIRTEEN OBSERVATORIES  1985 - 1989", kBlue, 2);
 
     c.bar(0, 322, 639, 349, kGrey);
     centred(c, 332, "PRESS ANY KEY TO CONTINUE", kBlack, 1);

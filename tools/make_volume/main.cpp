@@ -37,6 +37,18 @@ int main(int argc, char** argv) {
         scratch = spec.dir = pattern;
     }
     bool ok = volgen::write_volume(spec, &error);
+    if (ok && !image.iso.empty()) {
+        // The CD's label makes TELLUX offer 1985-1989 whatever the disc holds:
+        // only a disc of those five years may carry it.
+        const bool cd_years = volgen::holds_the_cd_years(spec.dir);
+        if (!image.label_given) image.label = cd_years ? volgen::kCdLabel : "DEMO_VOL";
+        if (image.label == volgen::kCdLabel && !cd_years) {
+            error = std::string("--label ") + volgen::kCdLabel +
+                    " is the CD's: TELLUX would offer the years 1985-1989, and this volume holds others"
+                    " (give --years 1985-1989, or another label)";
+            ok = false;
+        }
+    }
     if (ok && !image.iso.empty()) ok = volgen::write_iso_image(spec.dir, image.iso, image.label, &error);
     if (!scratch.empty()) {
         std::error_code ec;

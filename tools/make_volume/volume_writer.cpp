@@ -1,5 +1,7 @@
 #include "make_volume/volume_writer.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -59,11 +61,19 @@ bool parse_int_list(const std::string& text, int lo, int hi, std::vector<int>& o
 } // namespace
 
 const char* const kUsage =
-    "usage: make_volume --out DIR [--iso FILE.iso [--label VOROVI1]] [--years 1988,1989]\n"
+    "usage: make_volume --out DIR [--iso FILE.iso [--label NAME]] [--years 1988,1989]\n"
     "                   [--observatories BOU,FRD,...] [--months 1-12] [--seed N]\n"
     "       --out DIR     the volume as a directory tree\n"
-    "       --iso FILE    the volume as an ISO 9660 image (a CD), labelled NAME;\n"
-    "                     without --out only the image is written\n";
+    "       --iso FILE    the volume as an ISO 9660 image (a CD); without --out only\n"
+    "                     the image is written\n"
+    "       --label NAME  the image's volume label. VOROVI1, the CD's own, makes TELLUX\n"
+    "                     offer the years 1985-1989 whatever the disc holds, so it is\n"
+    "                     the label only of an image holding exactly those five years\n"
+    "                     (--years 1985-1989); any other gets DEMO_VOL (8 letters, as\n"
+    "                     DOS shows a label whole), and TELLUX\n"
+    "                     lists the years it finds.\n"
+    "Every volume made holds DEMO.TXT at its root: its values are simulated, not\n"
+    "observatory data.\n";
 
 std::string day_file_name(const std::string& obs, int year, int month) {
     char name[32];
@@ -125,7 +135,44 @@ bool write_volume(const VolumeSpec& spec, std::string* error) {
             if (!write_file(dir / kindex_file_name(st->code, year), k.data(), k.size(), error)) return false;
         }
     }
-    return true;
+    const std::string notice = demo_notice(spec);
+    return write_file(fs::path(spec.dir) / kDemoNoticeName, notice.data(), notice.size(), error);
+}
+
+std::string demo_notice(const VolumeSpec& spec) {
+    std::string years;
+    for (int y : spec.years) years += (years.empty() ? "" : ",") + std::to_string(y);
+    return "GENERATED DEMO VOLUME - NOT OBSERVATORY DATA\r\n"
+           "\r\n"
+           "This volume was made by make_volume, the sample data generator that\r\n"
+           "comes with TELLUX, for trying TELLUX and varno without the CD. Every\r\n"
+           "value in it is simulated: a model field with its daily variation,\r\n"
+           "storms (among them the great storms of 13-14 March and 20-21 October\r\n"
+           "1989), K-indices computed from the simulated minutes, outages and\r\n"
+           "missing minutes. The observatories' codes, names and places are\r\n"
+           "real; their values here are not. Do not use them for research.\r\n"
+           "\r\n"
+           "Years: " + years + "; seed: " + std::to_string(spec.seed) + "\r\n";
+}
+
+std::vector<std::string> year_directories(const std::string& dir) {
+    // As TELLUX looks for them: MAG2* if there are any, else MAG1*.
+    std::vector<std::string> twenty, nineteen;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        if (!entry.is_directory(ec)) continue;
+        std::string name = entry.path().filename().string();
+        for (char& c : name) c = char(std::toupper(uint8_t(c)));
+        if (name.rfind("MAG2", 0) == 0) twenty.push_back(name);
+        else if (name.rfind("MAG1", 0) == 0) nineteen.push_back(name);
+    }
+    std::vector<std::string>& found = twenty.empty() ? nineteen : twenty;
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+bool holds_the_cd_years(const std::string& dir) {
+    return year_directories(dir) == std::vector<std::string>{"MAG1985", "MAG1986", "MAG1987", "MAG1988", "MAG1989"};
 }
 
 bool parse_arguments(const std::vector<std::string>& args, VolumeSpec& spec, std::string* error) {
@@ -145,6 +192,7 @@ bool parse_arguments(const std::vector<std::string>& args, VolumeSpec& spec, Ima
             if (v.empty()) return fail(error, "--iso needs a file name");
             image.iso = v;
         } else if (a == "--label") {
+            image.label_given = true;
             // ISO 9660 d-characters, at most 32; DOS shows 11 of them.
             if (v.empty() || v.size() > 32 ||
                 v.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") != std::string::npos)

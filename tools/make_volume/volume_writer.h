@@ -19,8 +19,22 @@ struct VolumeSpec {
 // The volume as a CD image as well (or only), see iso_image.h.
 struct ImageSpec {
     std::string iso;                           // the image file; empty = none
-    std::string label = "VOROVI1";             // its volume identifier
+    std::string label = "DEMO_VOL";            // its volume identifier (kCdLabel only for the five years)
+    bool label_given = false;                  // --label named it
 };
+
+// The CD's own label, with which TELLUX lists the years 1985-1989 whatever
+// the disc holds.
+constexpr const char* kCdLabel = "VOROVI1";
+// The year directories of a volume's root as TELLUX finds them (MAG2* when
+// there are any, else MAG1*), upper case, sorted; and whether they are the
+// CD's five years, 1985-1989, no more and no fewer.
+std::vector<std::string> year_directories(const std::string& dir);
+bool holds_the_cd_years(const std::string& dir);
+
+// The notice every volume made holds at its root: generated, not observed.
+constexpr const char* kDemoNoticeName = "DEMO.TXT";
+std::string demo_notice(const VolumeSpec& spec);
 
 // Writes DIR/MAG<year>/<OBS>/<OBS><yy><MON>.bin for each month and
 // <OBS><yy>K.dka for the whole year (yy = last two digits of the year).

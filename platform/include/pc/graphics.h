@@ -75,10 +75,13 @@
 //
 // Texts drawn are remembered per page with their place, colour and
 // direction (texts()), for front ends that show a page's words as
-// characters. A clear, a bar or an image put forgets the characters whose
-// cells it touches; a new character forgets an older one on exactly its
+// characters. A clear, a bar or an image put forgets the characters it
+// paints half of (half the cell's columns and half its rows, or more); a new character forgets an older one on exactly its
 // cell; any mode set (the library's or the BIOS's) forgets them all. Pixels
-// drawn by other means (lines, the register model) leave them.
+// drawn by other means (lines, the register model) leave them. A saved
+// image keeps the texts wholly inside it, and putting it back (copy)
+// brings them back with its pixels. record_text() remembers a text whose
+// pixels came by other means (a picture shown through the planes).
 #pragma once
 #include <array>
 #include <cstddef>
@@ -160,6 +163,7 @@ public:
 private:
     friend class Graphics;
     std::vector<uint8_t> bytes_;
+    std::vector<PageText> texts_;            // relative to the rectangle's corner
     std::shared_ptr<std::size_t> in_use_;   // the image memory's count of bytes lent
 };
 
@@ -259,6 +263,9 @@ public:
 
     // --- Texts of a page, for front ends ---
     const std::vector<PageText>& texts(int page) const;
+    // A text standing in pixels that came by other means, remembered on a
+    // page as a drawn one would be (screen coordinates, not clipped).
+    void record_text(int page, const PageText& text);
 
 private:
     struct Rect { int left, top, right, bottom; };   // screen coordinates, inclusive
@@ -271,6 +278,7 @@ private:
     void fill_rect(const Rect& r, const uint8_t* pattern, uint8_t fg);
     void forget_texts(const Rect& r);
     void remember_text(int x, int y, std::string_view text, const Rect& clip);
+    void add_text(int page, const PageText& text, const Rect& clip);
 
     Machine& m_;
     bool registered_ = false;

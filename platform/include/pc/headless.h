@@ -69,7 +69,8 @@ std::string screen_dump(const Machine& m);                          // all rows 
 // characters), each character in the cell of an 80 x 44 grid of 8 x 8
 // cells nearest its own, as screen_dump gives a text screen.
 std::string page_text_dump(const Machine& m);
-// The visual graphics page as a PNG (libpng). false on failure.
+// A graphics page as a PNG (libpng) that says its pixels' shape, so a
+// viewer shows it 4:3 as the monitor did. false on failure.
 bool write_png(const Machine& m, int page, const std::string& path);
 
 // A complete test machine: headless front end, virtual clock, memory printer,

@@ -20,6 +20,9 @@ public:
     // The first waiting key word, left in the queue; 0 when none waits
     // (the front end is polled once, as for key_waiting).
     uint16_t peek();
+    // Blocks until a key is waiting, taking none (the screen is presented
+    // meanwhile, as for read).
+    void wait();
     void push(uint16_t word);     // for front ends
     size_t queued() const { return queue_.size(); }
     uint64_t polls = 0;           // reads and tests so far (headless scripts count them)

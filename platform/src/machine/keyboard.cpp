@@ -21,6 +21,15 @@ uint16_t Keyboard::read() {
     return word;
 }
 
+void Keyboard::wait() {
+    ++polls;
+    if (queue_.empty()) m_.printer.end_job();
+    while (queue_.empty()) {
+        m_.present();
+        m_.front.pump_input(m_, true);
+    }
+}
+
 bool Keyboard::key_waiting() {
     ++polls;
     m_.present();

@@ -159,10 +159,10 @@ Config Config::from_environment(std::string* error) {
     }
     if (const char* graphics = env("TELLUX_GRAPHICS"); graphics && *graphics) {
         std::string g = graphics;
-        if (g == "kitty" || g == "sixel" || g == "iterm" || g == "symbols" || g == "none")
+        if (g == "kitty" || g == "sixel" || g == "iterm" || g == "symbols" || g == "blocks" || g == "none")
             config.graphics = g;
         else
-            note(error, "TELLUX_GRAPHICS: not kitty, sixel, iterm, symbols or none: " + g);
+            note(error, "TELLUX_GRAPHICS: not kitty, sixel, iterm, symbols, blocks or none: " + g);
     }
     if (const char* shot = env("TELLUX_SCREENSHOT"); shot && *shot) config.screenshot = shot;
     return config;

@@ -15,7 +15,7 @@ constexpr uint8_t ESC = 27;
 // character stands above its cell's top pin (7 of the 9 dots).
 constexpr double kPrintableLeftIn = 0.25, kPrintableTopIn = 0.25;
 constexpr double kBaselineIn = 7.0 / 72;
-constexpr double kBodyPt = 9.6;   // a 9-dot character's body, as a font size
+constexpr double kBodyPt = 12;    // the body its 9-dot characters stand in: the 12 dots of a 1/6-inch line
 constexpr double kLineWidthIn = 8; // 80 columns at 10 per inch, 137 condensed
 
 // Parameter bytes of each ESC sequence that takes a fixed number of them;

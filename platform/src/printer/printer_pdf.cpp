@@ -53,6 +53,12 @@ public:
             cairo_text_extents_t e;
             cairo_text_extents(cr, "M", &e);
             unit_[style] = e.x_advance > 0 ? e.x_advance : 0.6;
+            // The face's ink from a capital's top to a descender's foot.
+            cairo_text_extents_t cap, descender;
+            cairo_text_extents(cr, "H", &cap);
+            cairo_text_extents(cr, "g", &descender);
+            const double ink = -cap.y_bearing + (descender.y_bearing + descender.height);
+            ink_[style] = ink > 0.3 && ink < 2 ? ink : 0.96;
         }
     }
     ~Faces() {
@@ -65,7 +71,12 @@ public:
         const double advance_pt = t.advance_in * 72;
         cairo_set_font_face(cr, faces_[style]);
         cairo_matrix_t m;
-        cairo_matrix_init_scale(&m, advance_pt / unit_[style], t.height_pt);
+        // A printer's characters stand in about three quarters of their
+        // body (a 9-pin printer's in 9 of the 12 dots of a 1/6-inch line,
+        // Courier's capitals and descenders in as much of its point size):
+        // the face is sized so that its ink fills as much, and the lines
+        // keep the light between them that paper had.
+        cairo_matrix_init_scale(&m, advance_pt / unit_[style], t.height_pt * kInkOfBody / ink_[style]);
         cairo_set_font_matrix(cr, &m);
         cairo_move_to(cr, t.x_in * 72, t.baseline_in * 72);
         cairo_show_text(cr, utf8(t.text).c_str());
@@ -78,8 +89,10 @@ public:
     }
 
 private:
+    static constexpr double kInkOfBody = 0.75;
     cairo_font_face_t* faces_[4] = {};
     double unit_[4] = {};
+    double ink_[4] = {};   // cap top to descender foot, at size 1
 };
 
 void draw_image(cairo_t* cr, const PrintedImage& img) {

@@ -18,6 +18,8 @@ namespace {
 
 constexpr int kW = EgaSurface::kWidth, kH = EgaSurface::kHeight, kStride = EgaSurface::kBytesPerLine;
 constexpr size_t kMaxTexts = 4096;   // per page; the oldest go first
+// The characters of a page's texts whose cells lie wholly in a rectangle.
+std::vector<PageText> texts_inside(const std::vector<PageText>& texts, int left, int top, int right, int bottom);
 
 constexpr FillPattern kEmpty{0, 0, 0, 0, 0, 0, 0, 0};
 constexpr FillPattern kSolid{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
@@ -94,8 +96,10 @@ ImageBuffer& ImageBuffer::operator=(ImageBuffer&& other) noexcept {
     if (this != &other) {
         reset();
         bytes_ = std::move(other.bytes_);
+        texts_ = std::move(other.texts_);
         in_use_ = std::move(other.in_use_);
         other.bytes_.clear();
+        other.texts_.clear();
     }
     return *this;
 }
@@ -104,6 +108,7 @@ void ImageBuffer::reset() {
     if (in_use_) *in_use_ -= std::min(*in_use_, bytes_.size());
     in_use_.reset();
     std::vector<uint8_t>().swap(bytes_);
+    texts_.clear();
 }
 
 // ---- Start and end ----
@@ -494,6 +499,12 @@ bool Graphics::get_image(int left, int top, int right, int bottom, ImageBuffer& 
             }
         }
     }
+    // The characters standing wholly in the rectangle go with its pixels.
+    into.texts_ = texts_inside(m_.ega.texts[size_t(m_.ega.active_page & 1)], left, top, left + w - 1, top + h - 1);
+    for (PageText& t : into.texts_) {
+        t.x -= left;
+        t.y -= top;
+    }
     return true;
 }
 
@@ -542,7 +553,15 @@ void Graphics::put_image(int x, int y, const ImageBuffer& image, ImageOp op) {
         }
     }
     ++m_.ega.generation;
-    if (covered.left <= covered.right && covered.top <= covered.bottom) forget_texts(covered);
+    if (covered.left <= covered.right && covered.top <= covered.bottom) {
+        forget_texts(covered);
+        if (op == ImageOp::copy)
+            for (PageText t : image.texts_) {
+                t.x += x;
+                t.y += y;
+                add_text(page, t, covered);
+            }
+    }
 }
 
 // ---- Palette ----
@@ -716,21 +735,59 @@ bool cells_meet(int cx, int cy, int cell, int left, int top, int right, int bott
 
 } // namespace
 
+namespace {
+
+std::vector<PageText> texts_inside(const std::vector<PageText>& texts, int left, int top, int right, int bottom) {
+    std::vector<PageText> inside = texts;
+    cut_texts(
+        inside, [](const PageText&) { return true; },
+        [&](const PageText& t, int cx, int cy) {
+            const int cell = 8 * t.size;
+            return cx < left || cy < top || cx + cell - 1 > right || cy + cell - 1 > bottom;
+        });
+    return inside;
+}
+
+// A character is gone when at least half its cell's columns and half its
+// rows are painted over: an entry's bar that takes the last row of a
+// title above it leaves the title readable.
+bool covers_half(int cx, int cy, int cell, int left, int top, int right, int bottom) {
+    const int across = std::min(cx + cell - 1, right) - std::max(cx, left) + 1;
+    const int down = std::min(cy + cell - 1, bottom) - std::max(cy, top) + 1;
+    return 2 * across >= cell && 2 * down >= cell;
+}
+
+} // namespace
+
 void Graphics::forget_texts(const Rect& r) {
     auto& list = m_.ega.texts[size_t(m_.ega.active_page & 1)];
     if (list.empty()) return;
     cut_texts(
         list, [&r](const PageText& t) { return bounds_meet(t, r.left, r.top, r.right, r.bottom); },
         [&r](const PageText& t, int cx, int cy) {
-            return cells_meet(cx, cy, 8 * t.size, r.left, r.top, r.right, r.bottom);
+            return covers_half(cx, cy, 8 * t.size, r.left, r.top, r.right, r.bottom);
         });
 }
 
 void Graphics::remember_text(int x, int y, std::string_view text, const Rect& clip) {
-    auto& list = m_.ega.texts[size_t(m_.ega.active_page & 1)];
-    const bool vertical = text_.direction == TextDirection::vertical;
-    const int s = text_.size, step = 8 * s;
-    const PageText added_text{x, y, std::string(text), uint8_t(colour_), vertical, s};
+    add_text(m_.ega.active_page, PageText{x, y, std::string(text), uint8_t(colour_),
+                                          text_.direction == TextDirection::vertical, text_.size},
+             clip);
+}
+
+void Graphics::record_text(int page, const PageText& text) {
+    if (text.text.empty()) return;
+    add_text(page, text, Rect{0, 0, kW - 1, kH - 1});
+}
+
+void Graphics::add_text(int page, const PageText& given, const Rect& clip) {
+    auto& list = m_.ega.texts[size_t(page & 1)];
+    PageText added_text = given;
+    added_text.size = std::clamp(given.size, 1, 10);
+    const bool vertical = added_text.vertical;
+    const int s = added_text.size, step = 8 * s;
+    const int x = added_text.x, y = added_text.y;
+    const std::string& text = added_text.text;
     int nl, nt, nr, nb;
     text_bounds(added_text, nl, nt, nr, nb);
     // An older character on exactly the cell of a new one is gone.

@@ -75,7 +75,7 @@ bool write_png(const Machine& m, int page, const std::string& path) {
         for (int x = 0; x < EgaSurface::kWidth; ++x)
             image.pixels[size_t(y) * size_t(image.width) + size_t(x)] =
                 EgaSurface::ega_to_rgb(m.ega.palette[size_t(m.ega.pixel(page, x, y))]);
-    return write_png_image(image, false, path);
+    return write_png_image(image, true, path);
 }
 
 } // namespace pc
