@@ -2,7 +2,8 @@
 // the track of a cue sheet (in each data mode, under the names a sheet may
 // give it, beside a decoy disc.bin, at times with a cue sheet of the
 // fuzzer's own), mounted through the DOS layer; the tree walked
-// with find first / next, every file opened, sought and read. A problem
+// with find first / next, every file opened, sought and read: each name
+// listed once, and opening it opens the file of the size listed. A problem
 // line that does not name the image is a fault.
 #include <cstdint>
 #include <cstdlib>
@@ -69,6 +70,9 @@ struct Walk {
         for (int r = dos.find_first(path + "*.*", pc::attr::directory, fd); r == 0 && entries_left-- > 0;
              r = dos.find_next(fd))
             found.emplace_back(fd.name, fd);
+        for (size_t i = 0; i < found.size(); ++i)   // one entry to a DOS name
+            for (size_t j = 0; j < i; ++j)
+                if (pc::same_name_ignoring_case(found[i].first, found[j].first)) __builtin_trap();
         for (const auto& [name, entry] : found) {
             if (!(entry.attributes & pc::attr::read_only)) __builtin_trap();   // a CD has nothing else
             if (entry.attributes & pc::attr::directory) {

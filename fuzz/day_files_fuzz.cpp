@@ -9,6 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
     fuzzpc::FuzzPc& pc = fuzzpc::FuzzPc::instance();
+    pc.put_volume_in_memory();
     tellux::Tellux& t = pc.fresh_tellux();
     fuzzpc::place_range(in, t);
     // A missing file's pop-up waits for a key.
@@ -30,5 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::vector<int32_t> hourly(tellux::kHourlySlots + 16), daily(tellux::kDailySlots);
         tellux::read_hourly_range(t, plot ? 1 : 0, daily.data(), hourly.data() + (plot ? 16 : 0));
     });
+    pc.release();
     return 0;
 }

@@ -8,6 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
     fuzzpc::FuzzPc& pc = fuzzpc::FuzzPc::instance();
+    pc.put_volume_in_memory();
     tellux::Tellux& t = pc.fresh_tellux();
     static const int kModes[] = {4, 5, 6};
     const int mode = kModes[in.ConsumeIntegralInRange<int>(0, 2)];
@@ -15,5 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzpc::place_range(in, t);
     fuzzpc::press_keys(in, fuzzpc::module_keys(), 40);
     fuzzpc::run_guarded([&] { tellux::run_text_mode(t, mode); });
+    pc.release();
     return 0;
 }

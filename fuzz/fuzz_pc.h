@@ -1,8 +1,9 @@
 // What every harness shares: a headless PC whose drives live in one
 // directory made once per fuzzing process (in memory when /dev/shm is
-// there), a fresh machine and a fresh TELLUX state for every input, and the
-// rule that a program end (an exit line, a used-up key script) is a normal
-// outcome. Crashes, sanitizer reports, hangs and leaks are the findings.
+// there), or L: on a disk in memory, a fresh machine and a fresh TELLUX
+// state for every input, and the rule that a program end (an exit line, a
+// used-up key script) is a normal outcome. Crashes, sanitizer reports,
+// hangs and leaks are the findings.
 #pragma once
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "core/tellux.h"
 #include "pc/headless.h"
 #include "pc/machine.h"
+#include "pc/memory_disk.h"
 #include "tellux_test.h"
 
 namespace fuzzpc {
@@ -57,6 +59,27 @@ public:
         t_->sel.start_month = -1;
         telluxtest::set_default_preferences(*t_);
         return *t_;
+    }
+    // The machine, TELLUX's state and a volume in memory go at the end of
+    // the input that made them: an input that frees what it took is not run
+    // a second time by libFuzzer looking for a leak.
+    void release() {
+        t_.reset();
+        machine_.reset();
+        printer_.reset();
+        clock_.reset();
+        front_.reset();
+        if (config_.drives['L'].memory) config_.drives['L'].memory->clear();
+    }
+    // Drive L: on a disk in memory for the machines made from now on (the
+    // first included): a volume put there costs no file system work.
+    void put_volume_in_memory() {
+        pc::DriveConfig& l = config_.drives['L'];
+        if (!l.memory) l.memory = std::make_shared<pc::MemoryDisk>();
+    }
+    pc::MemoryDisk& volume() {
+        if (!config_.drives['L'].memory) std::abort();
+        return *config_.drives['L'].memory;
     }
     pc::HeadlessFrontEnd& front() { return *front_; }
     // The PC's settings, for the next fresh machine (a volume label ...).

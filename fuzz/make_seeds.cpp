@@ -153,8 +153,9 @@ const std::map<std::string, std::function<Seeds(const Demo&)>> kHarnessSeeds = {
                       {"climb", "..\\..\\x\x01" + bytes({2, 0})}};
      }},
     {"volume_tree", [](const Demo&) {
-         return Seeds{{"one-year", bytes({0, 0, 1, 0, 1, 1, 1, 0, 1, 1, 0, 0, 0, 3, 3, 0, 0, 0, 0, 0, 1, 0})},
-                      {"label-two-years", std::string(40, '\x02') + bytes({5, 4, 3, 2, 1, 0, 7, 8, 1, 1})}};
+         // From the end: the label, graphics, the start-up picture (0: shown).
+         return Seeds{{"one-year", bytes({0, 0, 1, 0, 1, 1, 1, 0, 1, 1, 0, 0, 0, 3, 3, 0, 0, 0, 0, 0, 0, 1, 0})},
+                      {"label-two-years", std::string(40, '\x02') + bytes({5, 4, 3, 2, 1, 0, 7, 8, 1, 1, 1})}};
      }},
     {"varno_volume", [](const Demo& d) {
          // January's bytes, then the K-index text; at the end the choices read

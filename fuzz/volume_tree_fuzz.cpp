@@ -1,8 +1,9 @@
 // The whole program over a data volume whose tree the fuzzer makes: year
 // directories of any name (MAG1..., MAG2..., others, files where
 // directories belong), station directories, the volume label, month and
-// K-index files generated or damaged; then start-up, the HOME screen, its
-// menus and the modules, with the keys a user would press.
+// K-index files generated or damaged, on a disk in memory (a name DOS
+// cannot hold is no name there); then start-up, the HOME screen, its menus
+// and the modules, with the keys a user would press.
 #include "core/main_loop.h"
 #include "month_files.h"
 
@@ -12,7 +13,7 @@ std::string name_from(FuzzedDataProvider& in, const char* const* choices, size_t
     if (in.ConsumeIntegralInRange<int>(0, 3) > 0) return choices[in.ConsumeIntegralInRange<size_t>(0, count - 1)];
     std::string name = in.ConsumeRandomLengthString(12);
     for (char& c : name)
-        if (c == '/' || c == '\0') c = '_';
+        if (c == '/' || c == '\\' || c == '\0') c = '_';
     return name == "." || name == ".." || name.empty() ? "X" : name;
 }
 
@@ -23,8 +24,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzpc::FuzzPc& pc = fuzzpc::FuzzPc::instance();
     static const char* const kLabels[] = {"", "VOROVI1", "vorovi1", "VOROVI1X", "DATA"};
     pc.config().drives['L'].label = kLabels[in.ConsumeIntegralInRange<int>(0, 4)];
+    pc.put_volume_in_memory();
     pc::Machine& machine = pc.fresh_machine();
     pc.front().graphics = in.ConsumeBool();
+    // The start-up picture is the same in every run and costs more than all
+    // the rest of most runs: it is shown now and then (the settings without
+    // VARNO_CD.CFG); otherwise the settings are those, with the picture off.
+    const bool picture = in.ConsumeIntegralInRange<int>(0, 31) == 0;
+    if (!picture) {
+        static const std::string kNoPicture =
+            "wind.textcolor = 10\r\nwind.bkcolor   = 1\r\nwind.fgborder  = 11\r\nwindo.errorcolor= 14\r\n"
+            "output drive = C:\r\nCD-ROM drive = L:\r\ndisable\r\nDOT_MATRIX PRINTER";
+        fuzzpc::write_host_file(pc.dir('C') / "VARNO_CD.CFG", reinterpret_cast<const uint8_t*>(kNoPicture.data()),
+                                kNoPicture.size());
+    }
 
     using namespace pc::key;
     static const std::vector<uint16_t> keys = {
@@ -37,8 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // user would, before the fuzzer's own keys: so the modules are reached.
     if (in.ConsumeIntegralInRange<int>(0, 3) > 0) {
         auto& front = pc.front();
-        // The first key answers the start-up notice of a PC without graphics.
-        for (uint16_t k : {kEnter, from_ascii('Y'), kEnter, from_ascii('D'), kEnter, kEnter, kEnter, from_ascii('O'), kEnter,
+        // The first key answers the start-up notice of a PC without
+        // graphics, or the picture.
+        if (!pc.front().graphics || picture) front.press(kEnter);
+        for (uint16_t k : {from_ascii('Y'), kEnter, from_ascii('D'), kEnter, kEnter, kEnter, from_ascii('O'), kEnter,
                            from_ascii('M')})
             front.press(k);
         for (int i = in.ConsumeIntegralInRange<int>(0, 5); i > 0; --i) front.press(kDown);
@@ -49,41 +64,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     fuzzpc::press_keys(in, keys, 60);
 
-    const fuzzpc::fs::path volume = pc.dir('L');
-    std::error_code ec;
-    fuzzpc::fs::remove_all(volume, ec);
-    fuzzpc::fs::create_directories(volume, ec);
+    pc::MemoryDisk& volume = pc.volume();
+    volume.clear();
     static const char* const kYears[] = {"MAG1988", "MAG1989", "mag1985", "MAG2001", "MAG1", "MAG19", "MAG1900",
                                          "MAG1999x", "MAG2999", "MAG1989.BIN"};
     static const char* const kStations[] = {"BOU", "FRD", "bou", "BSL", "XYZ", "BO", "BOUX"};
     const int years = in.ConsumeIntegralInRange<int>(0, 12);
     for (int y = 0; y < years && in.remaining_bytes() > 0; ++y) {
-        const fuzzpc::fs::path year_dir = volume / name_from(in, kYears, std::size(kYears));
+        const std::string year_dir = name_from(in, kYears, std::size(kYears));
         if (in.ConsumeIntegralInRange<int>(0, 7) == 0) {
-            fuzzpc::write_host_file(year_dir, nullptr, 0);   // a file where a directory belongs
+            volume.put_file(year_dir, pc::MemoryDisk::Bytes());   // a file where a directory belongs
             continue;
         }
-        fuzzpc::fs::create_directories(year_dir, ec);
+        volume.put_directory(year_dir);
         const int stations = in.ConsumeIntegralInRange<int>(0, 3);
         for (int s = 0; s < stations; ++s) {
             const std::string station = name_from(in, kStations, std::size(kStations));
-            const fuzzpc::fs::path dir = year_dir / station;
-            fuzzpc::fs::create_directories(dir, ec);
+            const std::string dir = year_dir + "/" + station;
+            volume.put_directory(dir);
             // The generator's 1988 or 1989 files, under the names of the
             // directory's year and station, as far as that makes names.
             const int year = in.ConsumeBool() ? 1988 : 1989;
             // January mostly: the month the date-range box offers first.
             const int month = in.ConsumeBool() ? 1 : in.ConsumeIntegralInRange<int>(1, 12);
-            const std::string stem = station + year_dir.filename().string().substr(std::min<size_t>(5, year_dir.filename().string().size()));
+            const std::string stem = station + year_dir.substr(std::min<size_t>(5, year_dir.size()));
             static const char* const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                                   "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-            fuzzpc::place_damaged_month(in, year, month, dir / (stem.substr(0, 5) + kMonths[month - 1] + ".bin"));
-            if (in.ConsumeBool()) {
-                const std::vector<uint8_t> k = in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange<size_t>(0, 400));
-                fuzzpc::write_host_file(dir / (stem.substr(0, 5) + "K.dka"), k);
-            }
+            fuzzpc::place_damaged_month(in, year, month, volume, dir + "/" + stem.substr(0, 5) + kMonths[month - 1] + ".bin");
+            if (in.ConsumeBool())
+                volume.put_file(dir + "/" + stem.substr(0, 5) + "K.dka",
+                                in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange<size_t>(0, 400)));
         }
     }
     fuzzpc::run_guarded([&] { tellux::tellux_main(machine); });
+    pc.release();
     return 0;
 }

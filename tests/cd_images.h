@@ -77,6 +77,28 @@ inline size_t record_of(const std::string& image, const std::string& name) {
     throw std::runtime_error("no directory record for " + name);
 }
 
+// Gives the record of name another name of any length, as a disc may carry
+// one (names longer than 8.3, names DOS cannot hold): the records of its
+// directory sector are laid out again, each of even length.
+inline void rename_record(std::string& image, const std::string& name, const std::string& new_name) {
+    const size_t target = record_of(image, name);
+    const size_t sector = target / kSector * kSector;
+    std::string records;
+    for (size_t at = sector; at < sector + kSector && image[at] != 0; at += uint8_t(image[at])) {
+        std::string record = image.substr(at, uint8_t(image[at]));
+        if (at == target) {
+            record = record.substr(0, 33) + new_name;
+            if (record.size() % 2) record += '\0';
+            record[0] = char(record.size());
+            record[32] = char(new_name.size());
+        }
+        records += record;
+    }
+    if (records.size() > kSector) throw std::runtime_error("the directory's records do not fit its sector");
+    records.resize(kSector, '\0');
+    image.replace(sector, kSector, records);
+}
+
 inline uint32_t le32(const std::string& b, size_t at) {
     return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
            uint32_t(uint8_t(b[at + 3])) << 24;

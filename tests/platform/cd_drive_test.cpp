@@ -301,6 +301,72 @@ TEST(CdDrive, ACueSheetIsReadFromTheTrackFileItNames) {
     }
 }
 
+// A name longer than 8.3 on a disc is known by the name DOS makes of it, so
+// what a search lists and what an open opens are one file; a name DOS
+// cannot hold, or one whose DOS name another entry has, is left out and told.
+TEST(CdDrive, NamesLongerThanDosHoldsAreCutOrLeftOut) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> renames;   // disc records, before and after
+        std::vector<std::string> listed;                            // L:\LONG\*.*
+        std::vector<std::pair<std::string, std::string>> reads;     // path below L:\LONG\, its bytes
+        std::vector<std::string> told;                              // the problem lines, after the image
+    } cases[] = {
+        {"a longer name beside the name DOS makes of it (a fuzzer's disc)",
+         {{"A1.TXT;1", "BOU89K.DKABOKA;1"}},
+         {"A2.TXT", "A3.TXT", "BOU89K.DKA", "SUBDIR"},
+         {{"BOU89K.DKA", "exactly this name"}, {"BOU89K.DKABOKA", "exactly this name"}},
+         {"/LONG/BOU89K.DKABOKA: a name longer than 8.3 whose DOS name BOU89K.DKA another entry has, left out"}},
+        {"a longer name alone",
+         {{"A1.TXT;1", "REPORTFORJAN.TEXT;1"}},
+         {"REPORTFO.TEX", "A2.TXT", "A3.TXT", "BOU89K.DKA", "SUBDIR"},
+         {{"REPORTFO.TEX", "one"}, {"reportforjan.text", "one"}},
+         {}},
+        {"two longer names cut to one",
+         {{"A1.TXT;1", "REPORTFORJAN.TEXT;1"}, {"A2.TXT;1", "REPORTFORFEB.TEXT"}},
+         {"REPORTFO.TEX", "A3.TXT", "BOU89K.DKA", "SUBDIR"},
+         {{"REPORTFO.TEX", "one"}, {"REPORTFORFEB.TEXT", "one"}},
+         {"/LONG/REPORTFORFEB.TEXT: a name longer than 8.3 whose DOS name REPORTFO.TEX another entry has, left out"}},
+        {"names DOS cannot hold",
+         {{"A1.TXT;1", "A.B.C;1"}, {"A2.TXT;1", ".PROFILE;1"}, {"A3.TXT;1", "A*B?.TXT;1"}},
+         {"BOU89K.DKA", "SUBDIR"},
+         {{"BOU89K.DKA", "exactly this name"}},
+         {"/LONG/A.B.C: a name DOS cannot hold, left out", "/LONG/.PROFILE: a name DOS cannot hold, left out",
+          "/LONG/A*B?.TXT: a name DOS cannot hold, left out"}},
+        {"a directory's longer name",
+         {{"SUBDIR", "SUBDIRECTORY"}},
+         {"A1.TXT", "A2.TXT", "A3.TXT", "BOU89K.DKA", "SUBDIREC"},
+         {{"SUBDIREC\\IN.TXT", "inside"}, {"SUBDIRECTORY\\IN.TXT", "inside"}},
+         {}},
+    };
+    Disc disc;
+    for (const auto& [name, bytes] : std::vector<std::pair<std::string, std::string>>{
+             {"A1.TXT", "one"}, {"A2.TXT", "two"}, {"A3.TXT", "three"}, {"BOU89K.DKA", "exactly this name"},
+             {"SUBDIR/IN.TXT", "inside"}})
+        test::write_host_file(disc.root / "tree/LONG" / name, bytes);
+    const std::string good = cdtest::read_bytes(disc.iso());
+    for (const auto& c : cases) {
+        std::string image = good;
+        for (const auto& [from, to] : c.renames) cdtest::rename_record(image, from, to);
+        const fs::path iso = disc.root / "names.iso";
+        cdtest::write_bytes(iso, image);
+        CdPc pc(iso);
+        std::vector<std::string> told;
+        for (const std::string& p : pc.dos.drive_problems()) told.push_back(p.substr(("L: " + iso.string() + ": ").size()));
+        EXPECT_EQ(told, c.told) << c.name;
+        EXPECT_EQ(pc.find("L:\\LONG\\*.*", attr::directory), c.listed) << c.name;
+        for (const auto& [path, bytes] : c.reads) EXPECT_EQ(pc.read_all("L:\\LONG\\" + path), bytes) << c.name << " " << path;
+        // Every file listed opens as itself, with the size the search gave.
+        FindData fd;
+        for (int r = pc.dos.find_first("L:\\LONG\\*.*", 0, fd); r == 0; r = pc.dos.find_next(fd)) {
+            const int h = pc.dos.open("L:\\LONG\\" + fd.name, open_flag::read);
+            ASSERT_GE(h, 0) << c.name << " " << fd.name;
+            EXPECT_EQ(pc.dos.seek(h, 0, SEEK_END), fd.size) << c.name << " " << fd.name;
+            pc.dos.close(h);
+        }
+    }
+}
+
 // A damaged disc is told, naming the image and what is wrong, and the drive
 // is one without what is damaged; the rest reads as before.
 TEST(CdDrive, DamagedImagesAreToldAndLeaveOutWhatIsDamaged) {

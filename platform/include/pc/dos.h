@@ -1,8 +1,9 @@
 // DOS file services over host directories and CDs. Drive letters map to
-// host directories or to a disc (an ISO 9660 image, a cue sheet, a CD
-// device); DOS paths ("L:\mag1989\BOU\BOU89JAN.bin", "c:myfile.txt",
-// "NAME.TXT") resolve inside the drive, matching names without regard to
-// case. Nothing outside a mapped directory or disc is ever touched.
+// host directories, to a disc (an ISO 9660 image, a cue sheet, a CD device)
+// or to a disk in memory (pc/memory_disk.h); DOS paths
+// ("L:\mag1989\BOU\BOU89JAN.bin", "c:myfile.txt", "NAME.TXT") resolve
+// inside the drive, matching names without regard to case. Nothing outside
+// a mapped directory or disc is ever touched.
 #pragma once
 #include <cstdarg>
 #include <cstdint>
@@ -15,6 +16,8 @@ namespace pc {
 
 enum class Media { fixed, removable, cdrom };
 
+class MemoryDisk;
+
 struct DriveConfig {
     std::string host_dir;     // absolute or relative host directory
     Media media = Media::fixed;
@@ -25,6 +28,9 @@ struct DriveConfig {
     // drive is a CD-ROM drive, whatever media says; its label is the disc's
     // volume identifier unless label is set.
     std::string disc;
+    // A disk in memory instead of a directory (tests, fuzzing harnesses):
+    // every machine made with this configuration shares it.
+    std::shared_ptr<MemoryDisk> memory = {};
 };
 
 // The drive a host path makes (TELLUX_DRIVE_<X>=<path>, or a tool's

@@ -325,11 +325,16 @@ void DiscDrive::scan(const iso9660_dir_t& root_record, std::vector<std::string>&
             continue;
         }
         listed[size_t(dir.node)] = true;
-        std::vector<int> children;
-        std::set<std::string> names;
+        // The directory's entries as DOS shall see them, in the disc's order.
+        struct Entry {
+            Node node;
+            std::string disc_name;   // without the version
+            bool exact;              // already a DOS name, not cut to one
+        };
+        std::vector<Entry> entries;
         bool self_and_parent = true;   // the first two records are "." and ".."
         int record_index = 0;
-        for (size_t at = 0; at < bytes && !full;) {
+        for (size_t at = 0; at < bytes;) {
             const size_t sector_end = std::min<size_t>((at / kSectorBytes + 1) * kSectorBytes, bytes);
             const auto* record = reinterpret_cast<const iso9660_dir_t*>(sectors.data() + at);
             const size_t length = iso9660_get_dir_len(record);
@@ -351,22 +356,26 @@ void DiscDrive::scan(const iso9660_dir_t& root_record, std::vector<std::string>&
             if (self_and_parent && record_index <= 2 && name_length == 1 && uint8_t(disc_name[0]) <= 1) continue;
             self_and_parent = false;
             if (record->file_flags & ISO_ASSOCIATED) continue;   // no file of its own
-            Node node;
-            node.name = dos_name_of(disc_name);
+            Entry e{Node{}, dos_name_of(disc_name), false};
+            Node& node = e.node;
             node.directory = (record->file_flags & ISO_DIRECTORY) != 0;
             node.hidden = (record->file_flags & ISO_EXISTENCE) != 0;
             node.first_sector = uint32_t(from_733(record->extent));
             node.size = uint32_t(from_733(record->size));
-            const std::string path = dir.path + "/" + node.name;
-            if (node.name.empty() || node.name.find_first_of(std::string("/\\\0", 3)) != std::string::npos) {
+            const std::string shown = dir.path + "/" + printable(e.disc_name);
+            if (e.disc_name.empty() || e.disc_name.find_first_of(std::string("/\\\0", 3)) != std::string::npos) {
                 problem(dir.path + "/" + printable(disc_name), "a name no file system allows");
                 continue;
             }
-            // DOS cannot tell two names apart by case.
-            if (!names.insert(upper(node.name)).second) {
-                problem(path, "the name appears twice in its directory");
+            // A longer name is known by what DOS keeps of it, as DOS keeps
+            // any name it is given: the search and the open then agree.
+            node.name = dos_short_name(e.disc_name);
+            if (node.name.empty() || node.name[0] == '.') {
+                problem(shown, "a name DOS cannot hold, left out");
                 continue;
             }
+            e.exact = node.name == e.disc_name;
+            const std::string path = dir.path + "/" + node.name;
             if (!node.directory && (record->file_flags & ISO_MULTIEXTENT || from_711(record->file_unit_size) != 0)) {
                 problem(path, "a file in pieces (multi-extent or interleaved), left out");
                 continue;
@@ -377,14 +386,36 @@ void DiscDrive::scan(const iso9660_dir_t& root_record, std::vector<std::string>&
                                   " of " + std::to_string(sectors_) + ")");
                 continue;
             }
+            entries.push_back(std::move(e));
+        }
+        // One entry to a DOS name, whatever the case: a name that is one
+        // already before any cut to it, else the first in the directory.
+        std::set<std::string> names;
+        std::vector<bool> kept(entries.size());
+        for (bool exact : {true, false})
+            for (size_t i = 0; i < entries.size(); ++i) {
+                const Entry& e = entries[i];
+                if (e.exact != exact) continue;
+                kept[i] = names.insert(upper(e.node.name)).second;
+                if (kept[i]) continue;
+                if (exact)
+                    problem(dir.path + "/" + e.node.name, "the name appears twice in its directory");
+                else
+                    problem(dir.path + "/" + printable(e.disc_name),
+                            "a name longer than 8.3 whose DOS name " + printable(e.node.name) +
+                                " another entry has, left out");
+            }
+        std::vector<int> children;
+        for (size_t i = 0; i < entries.size() && !full; ++i) {
+            if (!kept[i]) continue;
             if (nodes_.size() >= kMaxNodes) {
                 problem(dir.path, "more than " + std::to_string(kMaxNodes) + " entries on the disc; the rest is left out");
                 full = true;
                 break;
             }
             children.push_back(int(nodes_.size()));
-            if (node.directory) pending.push_back({int(nodes_.size()), path});
-            nodes_.push_back(std::move(node));
+            if (entries[i].node.directory) pending.push_back({int(nodes_.size()), dir.path + "/" + entries[i].node.name});
+            nodes_.push_back(std::move(entries[i].node));
             listed.push_back(false);
         }
         nodes_[size_t(dir.node)].children = std::move(children);

@@ -2,9 +2,11 @@
 // it names (raw 2352-byte sectors, or 2048 or 2336), or a CD device. The
 // disc's directory tree is read once when the drive is mounted (libiso9660
 // reads the file system of an image, libcdio the sectors of a device, the
-// track file is read here); what is damaged is left out and told in the problems. File data
-// is read straight from the files' extents, so any position costs the same.
-// Nothing on a disc changes.
+// track file is read here); what is damaged is left out and told in the
+// problems. A name longer than 8.3 is known by the 8.3 name DOS makes of it,
+// unless another entry of its directory has that name (then it is left out
+// and told). File data is read straight from the files' extents, so any
+// position costs the same. Nothing on a disc changes.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -20,7 +22,7 @@ namespace pc {
 class DiscDrive final : public Drive {
 public:
     struct Node {
-        std::string name;          // without the ";1" version, as on DOS
+        std::string name;          // as DOS knows it: no ";1" version, cut to 8.3
         bool directory = false;
         bool hidden = false;       // the disc does not make it known
         uint32_t first_sector = 0; // the extent's first 2048-byte sector

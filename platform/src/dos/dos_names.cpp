@@ -35,6 +35,25 @@ bool valid_dos_name(const std::string& name) {
 }
 } // namespace
 
+std::string dos_short_name(const std::string& given) {
+    // DOS drops the dots that end a name ("DATA." is DATA).
+    std::string name = given;
+    while (name.size() > 1 && name.back() == '.') name.pop_back();
+    // and keeps eight characters of a name and three of its extension; a
+    // second dot is no name.
+    if (const size_t dot = name.find('.'); dot != 0) {
+        std::string base = name.substr(0, std::min<size_t>(dot, 8));
+        if (dot != std::string::npos) {
+            const std::string ext = name.substr(dot + 1);
+            if (ext.find('.') != std::string::npos) return {};
+            base += "." + ext.substr(0, 3);
+        }
+        name = base;
+    }
+    if (!valid_dos_name(name) || name == ".") return {};
+    return name;
+}
+
 DosDevice dos_device(const std::string& dos_path) {
     size_t start = dos_path.find_last_of("\\/");
     start = start == std::string::npos ? (dos_path.size() >= 2 && dos_path[1] == ':' ? 2 : 0) : start + 1;
@@ -99,24 +118,8 @@ bool Dos::dos_names(const std::string& dos_path, char& letter, std::vector<std::
             names.pop_back();
             continue;
         }
-        // DOS drops the dots that end a name ("DATA." is DATA).
-        std::string name = c;
-        while (name.size() > 1 && name.back() == '.') name.pop_back();
-        // and keeps eight characters of a name and three of its extension
-        // ("REPORTFORJAN.TEXT" is REPORTFO.TEX); a second dot is no name.
-        if (const size_t dot = name.find('.'); dot != 0 && name != ".") {
-            std::string base = name.substr(0, std::min<size_t>(dot, 8));
-            if (dot != std::string::npos) {
-                const std::string ext = name.substr(dot + 1);
-                if (ext.find('.') != std::string::npos) {
-                    fail(DosError::path_not_found);
-                    return false;
-                }
-                base += "." + ext.substr(0, 3);
-            }
-            name = base;
-        }
-        if (!valid_dos_name(name) || name == ".") {
+        const std::string name = dos_short_name(c);
+        if (name.empty()) {
             fail(DosError::path_not_found);
             return false;
         }

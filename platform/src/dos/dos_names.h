@@ -22,5 +22,10 @@ DosDevice dos_device(const std::string& dos_path);
 bool dos_wildcard_match(const std::string& pattern, const std::string& name);
 // Whether two names are one to DOS, whatever their case.
 bool same_name_ignoring_case(const std::string& a, const std::string& b);
+// The name DOS keeps of a name given to it: the dots that end it dropped,
+// 8 characters of the name and 3 of its extension ("REPORTFORJAN.TEXT" is
+// REPORTFO.TEX). Empty when DOS refuses it (a second dot, a character no
+// DOS name holds). Keeping it again changes nothing.
+std::string dos_short_name(const std::string& name);
 
 } // namespace pc

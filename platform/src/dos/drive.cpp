@@ -7,6 +7,7 @@
 
 #include "disc_drive.h"
 #include "host_drive.h"
+#include "memory_drive.h"
 
 namespace fs = std::filesystem;
 
@@ -41,6 +42,10 @@ std::map<char, std::unique_ptr<Drive>> mount_drives(std::map<char, DriveConfig> 
     std::map<char, std::unique_ptr<Drive>> drives;
     auto host_share = std::make_shared<HostDrive::Share>();
     for (auto& [letter, config] : configs) {
+        if (config.memory) {
+            drives[letter] = std::make_unique<MemoryDrive>(std::move(config));
+            continue;
+        }
         if (config.disc.empty()) {
             drives[letter] = std::make_unique<HostDrive>(std::move(config), host_share);
             continue;
