@@ -79,7 +79,8 @@ TEST_P(PrintedReports, PdfHoldsTheLinesAndPagesOfTheStream) {
     run.t().printer_type = int16_t(printer_type);
     run.press(ch('p'));
     run.press_on_read({key::kEsc});
-    run.call([&] { tellux::run_text_mode(run.t(), report.mode); });
+    const auto mode = report.mode;   // a structured binding cannot be captured before C++20's last rules
+    run.call([&] { tellux::run_text_mode(run.t(), mode); });
     const std::string bytes = run.pc.printer_text();
     ASSERT_FALSE(bytes.empty());
 
