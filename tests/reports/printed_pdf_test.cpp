@@ -79,7 +79,7 @@ TEST_P(PrintedReports, PdfHoldsTheLinesAndPagesOfTheStream) {
     run.t().printer_type = int16_t(printer_type);
     run.press(ch('p'));
     run.press_on_read({key::kEsc});
-    const auto mode = report.mode;   // a structured binding cannot be captured before C++20's last rules
+    const auto mode = report.mode;   // clang 14 takes no structured binding into a lambda
     run.call([&] { tellux::run_text_mode(run.t(), mode); });
     const std::string bytes = run.pc.printer_text();
     ASSERT_FALSE(bytes.empty());
