@@ -160,15 +160,26 @@ void braille_cells(const std::vector<uint8_t>& idx, const std::array<uint32_t, 1
     constexpr int kDotBit[2][4] = {{0, 1, 2, 6}, {3, 4, 5, 7}};
     for (int row = 0; row < kAreaRows; ++row)
         for (int col = 0; col < kAreaColumns; ++col) {
-            int count[16] = {}, thin_count[16] = {};
-            unsigned area_colours = 0;
+            int count[16] = {}, thin_count[16] = {}, area_count[16] = {};
             for (int y = 0; y < kCellPxH; ++y)
                 for (int x = 0; x < kCellPxW; ++x) {
                     const size_t i = size_t(row * kCellPxH + y) * kW + size_t(col * kCellPxW + x);
                     ++count[idx[i]];
                     if (thin[i]) ++thin_count[idx[i]];
-                    else area_colours |= 1u << idx[i];
+                    else ++area_count[idx[i]];
                 }
+            // A colour is an area of the cell when its squares cover a
+            // quarter of it; a trace that wiggles through the cell (a minute
+            // trace: a few pixels side by side here and there) stays a line.
+            unsigned area_colours = 0;
+            for (int c = 0; c < 16; ++c)
+                if (area_count[c] * 4 >= kPixels) area_colours |= 1u << c;
+            if (!area_colours)
+                for (int c = 0; c < 16; ++c)
+                    if (area_count[c] > 0 && area_count[c] == *std::max_element(area_count, area_count + 16)) {
+                        area_colours = 1u << c;
+                        break;
+                    }
             if (std::popcount(area_colours) > 1) continue;
             const int ground = area_colours ? std::countr_zero(area_colours)
                                             : int(std::max_element(count, count + 16) - count);
@@ -180,14 +191,14 @@ void braille_cells(const std::vector<uint8_t>& idx, const std::array<uint32_t, 1
                     texture = c;
             int line = -1;
             for (int c = 0; c < 16; ++c) {
-                if (c == ground || c == texture || thin_count[c] == 0) continue;
+                if (c == ground || c == texture || count[c] == 0) continue;
                 if (line < 0) {
                     line = c;
                     continue;
                 }
                 // Colours before greys (a trace before the grid), then the finer.
                 const bool grey = is_grey(rgb[size_t(c)]), line_grey = is_grey(rgb[size_t(line)]);
-                if (grey != line_grey ? !grey : thin_count[c] < thin_count[line]) line = c;
+                if (grey != line_grey ? !grey : count[c] < count[line]) line = c;
             }
             if (line < 0 && texture < 0) continue;   // one flat colour: the blocks say it already
             const uint32_t bg = texture < 0 ? rgb[size_t(ground)] : blend(rgb[size_t(ground)], rgb[size_t(texture)]);
@@ -200,7 +211,7 @@ void braille_cells(const std::vector<uint8_t>& idx, const std::array<uint32_t, 1
             for (int y = 0; y < kCellPxH; ++y)
                 for (int x = 0; x < kCellPxW; ++x) {
                     const size_t i = size_t(row * kCellPxH + y) * kW + size_t(col * kCellPxW + x);
-                    if (idx[i] == line && thin[i]) bits |= 1u << kDotBit[x * 2 / kCellPxW][y * 4 / kCellPxH];
+                    if (idx[i] == line) bits |= 1u << kDotBit[x * 2 / kCellPxW][y * 4 / kCellPxH];
                 }
             cell = {char32_t(0x2800 + bits), rgb[size_t(line)], bg, false};
         }
