@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_place.h"
 #include "data/day_record.h"
-#include "make_volume/volume_writer.h"
 #include "varno/cli.h"
 #include "varno/import_iaga2002.h"
 #include "varno/k_fmi.h"
@@ -29,22 +29,11 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Place {
-    fs::path root, volume, files, out;
+    benchplace::VolumeDir dir{"varno-import-bench", {1989}, {"BOU"}};
+    fs::path root = dir.root(), volume = dir.volume(), files = root / "files", out = root / "out";
     std::vector<std::string> names;
     uint64_t input_bytes = 0;
     Place() {
-        std::string pattern = (fs::temp_directory_path() / "varno-import-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary directory");
-        root = pattern;
-        volume = root / "volume";
-        files = root / "files";
-        out = root / "out";
-        volgen::VolumeSpec spec;
-        spec.dir = volume.string();
-        spec.years = {1989};
-        spec.observatories = {"BOU"};
-        std::string error;
-        if (!volgen::write_volume(spec, &error)) throw std::runtime_error(error);
         std::ostringstream o, e;
         varno::Io io{o, e, false};
         if (varno::run({"varno", "export", volume.string(), "--obs", "BOU", "--from", "1989-01-01", "--to", "1989-12-31",
@@ -56,10 +45,6 @@ struct Place {
             input_bytes += entry.file_size();
         }
     }
-    ~Place() {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
 };
 
 Place& place() {
@@ -67,9 +52,7 @@ Place& place() {
     return p;
 }
 
-double seconds_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using benchplace::seconds_since;
 
 std::string read_all(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -19,7 +19,7 @@
 
 #include <httplib.h>
 
-#include "make_volume/volume_writer.h"
+#include "bench/bench_place.h"
 #include "varno/cli.h"
 #include "varno/hapi.h"
 #include "varno/serve.h"
@@ -30,7 +30,8 @@ namespace fs = std::filesystem;
 
 // Five years of BOU, and a server on it.
 struct Place {
-    fs::path root, volume, out;
+    benchplace::VolumeDir dir{"varno-serve-bench", {1985, 1986, 1987, 1988, 1989}, {"BOU"}};
+    fs::path root = dir.root(), volume = dir.volume(), out = root / "out";
     std::unique_ptr<varno::Volume> open;
     std::unique_ptr<varno::hapi::Service> service;
     std::unique_ptr<varno::HttpServer> server;
@@ -38,17 +39,7 @@ struct Place {
     int port = -1;
 
     Place() {
-        std::string pattern = (fs::temp_directory_path() / "varno-serve-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary directory");
-        root = pattern;
-        volume = root / "volume";
-        out = root / "out";
-        volgen::VolumeSpec spec;
-        spec.dir = volume.string();
-        spec.years = {1985, 1986, 1987, 1988, 1989};
-        spec.observatories = {"BOU"};
         std::string error;
-        if (!volgen::write_volume(spec, &error)) throw std::runtime_error(error);
         open = varno::open_volume(volume.string(), &error);
         if (!open) throw std::runtime_error(error);
         service = std::make_unique<varno::hapi::Service>(*open);
@@ -60,8 +51,6 @@ struct Place {
     ~Place() {
         server->stop();
         thread.join();
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
 };
 

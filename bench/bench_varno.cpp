@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "make_volume/volume_writer.h"
+#include "bench/bench_place.h"
 #include "varno/cli.h"
 
 namespace {
@@ -23,24 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Place {
-    fs::path root;
-    fs::path volume, out;
-    Place() {
-        std::string pattern = (fs::temp_directory_path() / "varno-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary directory");
-        root = pattern;
-        volume = root / "volume";
-        out = root / "out";
-        volgen::VolumeSpec spec;
-        spec.dir = volume.string();
-        spec.years = {1988, 1989};
-        std::string error;
-        if (!volgen::write_volume(spec, &error)) throw std::runtime_error(error);
-    }
-    ~Place() {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
+    benchplace::VolumeDir dir{"varno-bench", {1988, 1989}};
+    fs::path root = dir.root(), volume = dir.volume(), out = root / "out";
 };
 
 Place& place() {
@@ -48,9 +32,7 @@ Place& place() {
     return p;
 }
 
-double seconds_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using benchplace::seconds_since;
 
 // Reads every day file whole and writes `bytes` in `files` files.
 void plain_read_and_write(const fs::path& volume, const fs::path& out, uint64_t bytes, uint64_t files) {
