@@ -44,9 +44,13 @@ using pc::term::GraphicsKind;
 class Screen {
 public:
     explicit Screen(int master) : master_(master), reader_([this] { read_all(); }) {}
-    ~Screen() { reader_.join(); }   // after the program's side of the pty is closed
-    std::string text() {
-        std::lock_guard lock(mutex_);
+    ~Screen() {
+        if (reader_.joinable()) reader_.join();
+    }
+    // Everything sent, once the program's side of the pty is closed: the
+    // reader has read to the pty's end.
+    std::string all() {
+        if (reader_.joinable()) reader_.join();
         return text_;
     }
     // Waits (at most a minute: a broken run, not a slow one) until what
@@ -120,6 +124,13 @@ public:
         const std::string m = mark(what);
         EXPECT_EQ(write(slave_, m.data(), m.size()), ssize_t(m.size()));
         EXPECT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+        // The pty hands bytes over in its own time: all of them must be
+        // there before the program reads on, or a read that took part of
+        // the answers would let the next key overtake the rest.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (int queued = 0; ioctl(slave_, FIONREAD, &queued) == 0 && queued < int(bytes.size()) &&
+                             std::chrono::steady_clock::now() < deadline;)
+            std::this_thread::yield();
         return ::poll(fds, count, 60000);   // on their way through the pty
     }
 
@@ -220,7 +231,7 @@ TEST_P(SlowTerminal, OneMinutePlotAsAnImageWithTheAnswersHeldBack) {
         std::fclose(in);
         std::fclose(out);
         close(slave);
-        const std::string sent = screen.text();   // all of it: the reader has stopped at the pty's end
+        const std::string sent = screen.all();
         close(master);
         master = -1;
 
