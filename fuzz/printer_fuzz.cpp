@@ -9,8 +9,11 @@
 #include "pc/pdf_printer.h"
 
 namespace {
+// In memory where /dev/shm is there: a PDF on a busy disk for every input
+// kept the harness waiting three times as long as drawing it took.
 const std::string& pdf_path() {
-    static const std::string out = "/tmp/tellux-printer-fuzz-" + std::to_string(getpid()) + ".pdf";
+    static const std::string out = std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
+                                   "/tellux-printer-fuzz-" + std::to_string(getpid()) + ".pdf";
     return out;
 }
 } // namespace
@@ -27,6 +30,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     printer.write(reinterpret_cast<const uint8_t*>(warm.data()), warm.size());
     printer.finish();
     pc::write_pdf(printer.pages, pdf_path(), nullptr);
+    std::remove(pdf_path().c_str());
     return 0;
 }
 
@@ -41,5 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Drawing costs far more than reading: only the first pages.
     if (printer.pages.size() > 3) printer.pages.resize(3);
     pc::write_pdf(printer.pages, pdf_path(), nullptr);
+    // libFuzzer ends without running exit handlers: nothing is left behind.
+    std::remove(pdf_path().c_str());
     return 0;
 }
