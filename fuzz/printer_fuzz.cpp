@@ -16,6 +16,12 @@ const std::string& pdf_path() {
                                    "/tellux-printer-fuzz-" + std::to_string(getpid()) + ".pdf";
     return out;
 }
+
+// The PDF goes at the end of each input: a run may end without exit
+// handlers (a crash, a time-out), and a PDF of every run would pile up.
+struct PdfRemovedAfter {
+    ~PdfRemovedAfter() { std::remove(pdf_path().c_str()); }
+};
 } // namespace
 
 // Fontconfig keeps a little of every font pattern it is asked for, out of
@@ -35,6 +41,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const PdfRemovedAfter removed;
     pc::PrintInterpreter printer;
     printer.write(data, size);
     printer.finish();
@@ -45,7 +52,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Drawing costs far more than reading: only the first pages.
     if (printer.pages.size() > 3) printer.pages.resize(3);
     pc::write_pdf(printer.pages, pdf_path(), nullptr);
-    // libFuzzer ends without running exit handlers: nothing is left behind.
-    std::remove(pdf_path().c_str());
     return 0;
 }
