@@ -10,10 +10,19 @@
 #include "pc/pdf_printer.h"
 
 namespace {
+// In memory where /dev/shm is there: a PDF on a busy disk for every input
+// kept the harness waiting three times as long as drawing it took.
 const std::string& pdf_path() {
-    static const std::string out = "/tmp/tellux-printer-fuzz-" + std::to_string(getpid()) + ".pdf";
+    static const std::string out = std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
+                                   "/tellux-printer-fuzz-" + std::to_string(getpid()) + ".pdf";
     return out;
 }
+
+// The PDF goes at the end of each input: a run may end without exit
+// handlers (a crash, a time-out), and a PDF of every run would pile up.
+struct PdfRemovedAfter {
+    ~PdfRemovedAfter() { std::remove(pdf_path().c_str()); }
+};
 } // namespace
 
 // Fontconfig keeps a little of every font pattern it is asked for, out of
@@ -28,10 +37,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     printer.write(reinterpret_cast<const uint8_t*>(warm.data()), warm.size());
     printer.finish();
     pc::write_pdf(printer.pages, pdf_path(), nullptr);
+    std::remove(pdf_path().c_str());
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const PdfRemovedAfter removed;
     pc::PrintInterpreter printer;
     printer.write(data, size);
     printer.finish();

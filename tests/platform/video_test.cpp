@@ -1,7 +1,10 @@
-// The EGA surface's planes and palette, its PNG picture, and the PC's settings.
+// The text memory's spans, the EGA surface's planes and palette, its PNG
+// picture, and the PC's settings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 #include <png.h>
 
 #include "dos_test_util.h"
@@ -9,6 +12,45 @@
 
 namespace pc {
 namespace {
+
+// Spans of a row are clipped to the screen as single cells are: what lies
+// off it is dropped when written and reads as blanks.
+TEST(TextScreen, SpansOfARowAreClippedAsCellsAre) {
+    const struct {
+        int col, row, n;
+        int first, last;   // the cells changed (0: none)
+    } cases[] = {
+        {1, 1, 80, 1, 80}, {75, 3, 10, 75, 80}, {-3, 25, 5, 1, 1}, {10, 26, 5, 0, 0}, {10, 0, 5, 0, 0},
+        {81, 2, 3, 0, 0},  {5, 2, 0, 0, 0},     {5, 2, -4, 0, 0},
+    };
+    for (const auto& c : cases) {
+        TextScreen filled, written;
+        const uint64_t before = filled.generation;
+        filled.fill(c.col, c.row, c.n, Cell{'x', 0x1E});
+        std::vector<uint8_t> pairs;
+        for (int i = 0; i < std::max(c.n, 0); ++i) pairs.insert(pairs.end(), {uint8_t('a' + i % 26), uint8_t(i)});
+        written.write_pairs(c.col, c.row, c.n, pairs.data());
+        std::vector<uint8_t> back(pairs.size());
+        written.read_pairs(c.col, c.row, c.n, back.data());
+        std::vector<Cell> expect_filled(80 * 25), expect_written(80 * 25);
+        std::vector<uint8_t> expect_back(pairs.size());
+        for (int i = 0; i < c.n; ++i) {
+            expect_back[size_t(2 * i)] = Cell{}.ch;
+            expect_back[size_t(2 * i) + 1] = Cell{}.attr;
+        }
+        for (int col = c.first; c.first && col <= c.last; ++col) {
+            const size_t i = size_t(col - c.col), at = size_t(c.row - 1) * 80 + size_t(col - 1);
+            expect_filled[at] = Cell{'x', 0x1E};
+            expect_written[at] = Cell{pairs[2 * i], pairs[2 * i + 1]};
+            expect_back[2 * i] = pairs[2 * i];
+            expect_back[2 * i + 1] = pairs[2 * i + 1];
+        }
+        EXPECT_EQ(filled.cells(), expect_filled) << c.col << "," << c.row << " " << c.n;
+        EXPECT_EQ(written.cells(), expect_written) << c.col << "," << c.row << " " << c.n;
+        EXPECT_EQ(back, expect_back) << c.col << "," << c.row << " " << c.n;
+        EXPECT_EQ(filled.generation != before, c.first != 0);
+    }
+}
 
 TEST(EgaSurface, PixelsLiveInFourPlanesLeftmostBitFirst) {
     EgaSurface ega;

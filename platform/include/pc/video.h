@@ -31,6 +31,13 @@ public:
     // 1-based screen coordinates; out of range reads a blank, writes are dropped.
     Cell at(int col, int row) const;
     void set(int col, int row, Cell c);
+    // n cells of one row from (col, row) on, clipped as set() is: all made
+    // c, or read and written as character and attribute byte pairs (as the
+    // BIOS keeps them). A row at a time: a window cleared or restored cell
+    // by cell took much of a scripted run.
+    void fill(int col, int row, int n, Cell c);
+    void read_pairs(int col, int row, int n, uint8_t* pairs) const;
+    void write_pairs(int col, int row, int n, const uint8_t* pairs);
     const std::vector<Cell>& cells() const { return cells_; }
     // Hardware cursor (1-based) and its shape (start, end scan line;
     // bit 5 of start set hides it).

@@ -15,9 +15,13 @@ int window_width(int left, int right) { return right - left + 1; }
 // The lines of columns left-right from `row` to `bottom` move up one; the
 // bottom one comes blank in `attr`.
 void lines_up(TextScreen& s, int left, int right, int row, int bottom, int attr) {
-    for (; row < bottom; ++row)
-        for (int col = left; col <= right; ++col) s.set(col, row, s.at(col, row + 1));
-    for (int col = left; col <= right; ++col) s.set(col, bottom, Cell{' ', uint8_t(attr)});
+    const int width = right - left + 1;
+    uint8_t line[2 * TextScreen::kColumns];
+    for (; row < bottom; ++row) {
+        s.read_pairs(left, row + 1, width, line);
+        s.write_pairs(left, row, width, line);
+    }
+    s.fill(left, bottom, width, Cell{' ', uint8_t(attr)});
 }
 } // namespace
 
@@ -35,16 +39,14 @@ void Console::set_window(int left, int top, int right, int bottom) {
 }
 
 void Console::clear() {
-    for (int row = top_; row <= bottom_; ++row)
-        for (int col = left_; col <= right_; ++col)
-            m_.text.set(col, row, Cell{' ', uint8_t(attr_)});
+    for (int row = top_; row <= bottom_; ++row) m_.text.fill(left_, row, right_ - left_ + 1, Cell{' ', uint8_t(attr_)});
     x_ = y_ = 1;
     sync_cursor();
 }
 
 void Console::clear_to_eol() {
-    for (int col = left_ + x_ - 1; col <= right_; ++col)
-        m_.text.set(col, top_ + y_ - 1, Cell{' ', uint8_t(attr_)});
+    const int from = left_ + x_ - 1;
+    m_.text.fill(from, top_ + y_ - 1, right_ - from + 1, Cell{' ', uint8_t(attr_)});
 }
 
 void Console::move_to(int x, int y) {
@@ -140,23 +142,16 @@ bool rect_on_screen(const TextScreen& s, int left, int top, int right, int botto
 bool Console::save_rect(int left, int top, int right, int bottom, void* buffer) const {
     if (!rect_on_screen(m_.text, left, top, right, bottom)) return false;
     auto* out = static_cast<uint8_t*>(buffer);
-    for (int row = top; row <= bottom; ++row)
-        for (int col = left; col <= right; ++col) {
-            Cell c = m_.text.at(col, row);
-            *out++ = c.ch;
-            *out++ = c.attr;
-        }
+    const int width = right - left + 1;
+    for (int row = top; row <= bottom; ++row, out += 2 * width) m_.text.read_pairs(left, row, width, out);
     return true;
 }
 
 bool Console::restore_rect(int left, int top, int right, int bottom, const void* buffer) {
     if (!rect_on_screen(m_.text, left, top, right, bottom)) return false;
     const auto* in = static_cast<const uint8_t*>(buffer);
-    for (int row = top; row <= bottom; ++row)
-        for (int col = left; col <= right; ++col) {
-            m_.text.set(col, row, Cell{in[0], in[1]});
-            in += 2;
-        }
+    const int width = right - left + 1;
+    for (int row = top; row <= bottom; ++row, in += 2 * width) m_.text.write_pairs(left, row, width, in);
     return true;
 }
 

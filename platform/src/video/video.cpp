@@ -1,6 +1,9 @@
 // Text memory of display page 0 and the EGA 640x350 surface.
 #include "pc/video.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace pc {
 
 void TextScreen::set_rows(int rows) {
@@ -19,6 +22,41 @@ Cell TextScreen::at(int col, int row) const {
 void TextScreen::set(int col, int row, Cell c) {
     if (col < 1 || col > kColumns || row < 1 || row > rows_) return;
     cells_[size_t(row - 1) * kColumns + size_t(col - 1)] = c;
+    ++generation;
+}
+
+namespace {
+// The cells [first, last] of a row that lie on the screen; false when none.
+bool clip_span(int col, int n, int& first, int& last) {
+    first = std::max(col, 1);
+    last = std::min(col + n - 1, TextScreen::kColumns);
+    return first <= last;
+}
+} // namespace
+
+void TextScreen::fill(int col, int row, int n, Cell c) {
+    int first, last;
+    if (row < 1 || row > rows_ || !clip_span(col, n, first, last)) return;
+    std::fill_n(cells_.begin() + ptrdiff_t(size_t(row - 1) * kColumns + size_t(first - 1)), last - first + 1, c);
+    ++generation;
+}
+
+// Cells off the screen read as blanks, as at() gives them.
+void TextScreen::read_pairs(int col, int row, int n, uint8_t* pairs) const {
+    for (int i = 0; i < n; ++i) {
+        pairs[2 * i] = Cell{}.ch;
+        pairs[2 * i + 1] = Cell{}.attr;
+    }
+    int first, last;
+    if (row < 1 || row > rows_ || !clip_span(col, n, first, last)) return;
+    static_assert(sizeof(Cell) == 2, "a cell is its character and attribute bytes");
+    std::memcpy(pairs + 2 * (first - col), &cells_[size_t(row - 1) * kColumns + size_t(first - 1)], size_t(last - first + 1) * 2);
+}
+
+void TextScreen::write_pairs(int col, int row, int n, const uint8_t* pairs) {
+    int first, last;
+    if (row < 1 || row > rows_ || !clip_span(col, n, first, last)) return;
+    std::memcpy(&cells_[size_t(row - 1) * kColumns + size_t(first - 1)], pairs + 2 * (first - col), size_t(last - first + 1) * 2);
     ++generation;
 }
 
@@ -50,7 +88,7 @@ void EgaSurface::set_pixel(int page, int x, int y, int colour) {
 }
 
 void EgaSurface::clear_page(int page) {
-    for (auto& p : planes_[page & 1]) std::fill(p.begin(), p.end(), 0);
+    for (auto& p : planes_[page & 1]) std::memset(p.data(), 0, p.size());
     texts[size_t(page & 1)].clear();
     ++generation;
 }
