@@ -3,6 +3,7 @@
 #include "plots/pcx.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tellux {
 
@@ -26,6 +27,14 @@ void put16(uint8_t* at, int value) {
 void set_register(pc::EgaSurface& ega, uint16_t index_port, uint8_t index, uint8_t value) {
     ega.port_out(index_port, index);
     ega.port_out(uint16_t(index_port + 1), value);
+}
+
+// As a picture leaves them: the data-rotate function back to replace, and
+// drawing after it writes all four planes again.
+void registers_after_picture(pc::EgaSurface& ega) {
+    set_register(ega, pc::EgaSurface::kGraphicsIndex, kDataRotate, 0);
+    set_register(ega, pc::EgaSurface::kGraphicsIndex, kBitMask, 0xFF);
+    set_register(ega, pc::EgaSurface::kSequencerIndex, kMapMask, 0x0F);
 }
 
 uint32_t page_address(uint32_t address, int page) { return page == 1 ? address + pc::EgaSurface::kPageOffset : address; }
@@ -92,6 +101,12 @@ uint8_t read_plane_byte(pc::EgaSurface& ega, uint32_t address, int plane, int pa
     return ega.memory_read(page_address(address, page));
 }
 
+void read_plane_bytes(pc::EgaSurface& ega, uint32_t address, int plane, int page, uint8_t* out, size_t n) {
+    set_register(ega, pc::EgaSurface::kGraphicsIndex, kReadMapSelect, uint8_t(plane & 3));
+    set_register(ega, pc::EgaSurface::kGraphicsIndex, kMode, 0);
+    ega.memory_read_span(page_address(address, page), n, out);
+}
+
 void write_plane_byte(pc::EgaSurface& ega, uint32_t address, int plane, uint8_t value, int page) {
     const uint32_t at = page_address(address, page);
     ega.memory_read(at);   // loads the latches
@@ -107,10 +122,8 @@ std::vector<uint8_t> encode_screen_pcx(Tellux& t, int x1, int y1, int x2, int y2
     std::vector<uint8_t> line(size_t(std::max(n, 0)) * 4);
     for (int y = y1; y < y2; ++y) {
         const uint32_t base = uint32_t(kBytesPerLine * pcx_source_line(y, y2));
-        size_t k = 0;
-        for (int plane = 0; plane < 4; ++plane)
-            for (int b = first_byte; b <= last_byte; ++b)
-                line[k++] = read_plane_byte(t.pc.ega, base + uint32_t(b), plane, page);
+        for (int plane = 0; plane < 4 && n > 0; ++plane)
+            read_plane_bytes(t.pc.ega, base + uint32_t(first_byte), plane, page, &line[size_t(plane * n)], size_t(n));
         encode_pcx_line(line, out);
     }
     return out;
@@ -171,10 +184,38 @@ bool show_pcx_image(pc::EgaSurface& ega, std::span<const uint8_t> image, int pag
         }
     }
 
-    set_register(ega, pc::EgaSurface::kGraphicsIndex, kDataRotate, 0);
-    set_register(ega, pc::EgaSurface::kGraphicsIndex, kBitMask, 0xFF);
-    // Drawing after the picture writes all four planes again.
-    set_register(ega, pc::EgaSurface::kSequencerIndex, kMapMask, 0x0F);
+    registers_after_picture(ega);
+    return true;
+}
+
+DecodedPcx::DecodedPcx(std::span<const uint8_t> image) {
+    pc::EgaSurface blank;
+    valid_ = show_pcx_image(blank, image, 0);
+    palette_ = blank.palette;
+    for (int plane = 0; plane < 4 && valid_; ++plane)
+        planes_[size_t(plane)].assign(blank.plane(0, plane), blank.plane(0, plane) + pc::EgaSurface::kPlaneBytes);
+}
+
+bool DecodedPcx::show(pc::EgaSurface& ega, int page) const {
+    if (!valid_) return false;
+    ega.palette = palette_;
+    // What the decoder's OR writes make of the page's bytes; eight at a time
+    // (a plane is a whole number of words).
+    static_assert(pc::EgaSurface::kPlaneBytes % 8 == 0);
+    const int to_page = page == 1 ? 1 : 0;
+    for (int plane = 0; plane < 4; ++plane) {
+        uint8_t* to = ega.plane(to_page, plane);
+        const uint8_t* from = planes_[size_t(plane)].data();
+        for (size_t i = 0; i < size_t(pc::EgaSurface::kPlaneBytes); i += 8) {
+            uint64_t a, b;
+            std::memcpy(&a, to + i, 8);
+            std::memcpy(&b, from + i, 8);
+            a |= b;
+            std::memcpy(to + i, &a, 8);
+        }
+    }
+    ++ega.generation;
+    registers_after_picture(ega);
     return true;
 }
 

@@ -44,6 +44,9 @@ int pcx_source_line(int y, int y2);
 // Display memory through the EGA registers, 80 * y bytes into a plane for
 // line y; page 1 lies 0x8000 further.
 uint8_t read_plane_byte(pc::EgaSurface& ega, uint32_t address, int plane, int page);
+// n bytes of a plane from the address on, read in a row as the same number
+// of read_plane_byte calls read them.
+void read_plane_bytes(pc::EgaSurface& ega, uint32_t address, int plane, int page, uint8_t* out, size_t n);
 // Loads the latches at the address, selects the plane in the map mask and
 // writes, so that the function in the data-rotate register (OR while a
 // picture is shown) combines the value with what the plane held.
@@ -67,5 +70,20 @@ std::vector<uint8_t> encode_pcx_picture(const pc::EgaSurface& ega, int page,
 // ends early leaves the rest of the page as it was. false, with nothing
 // changed, when the bytes are no 4-plane 16-colour PCX header.
 bool show_pcx_image(pc::EgaSurface& ega, std::span<const uint8_t> image, int page);
+
+// A picture decoded once and shown again and again (the built-in pictures:
+// the map comes with every V). show() leaves the page, the palette and the
+// registers as show_pcx_image of the same bytes would, without going
+// through the registers byte by byte.
+class DecodedPcx {
+public:
+    explicit DecodedPcx(std::span<const uint8_t> image);
+    bool show(pc::EgaSurface& ega, int page) const;
+
+private:
+    bool valid_ = false;
+    std::array<uint8_t, 16> palette_{};
+    std::array<std::vector<uint8_t>, 4> planes_;   // as the picture lays them on a blank page
+};
 
 } // namespace tellux

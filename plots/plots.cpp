@@ -24,14 +24,21 @@ void show_graphics_missing(Tellux& t) {
 // The built-in pictures are the program's own bytes, so they always read.
 // Their words are recorded with them, as drawn texts are.
 namespace {
-void show_picture(Tellux& t, std::span<const uint8_t> picture, std::span<const pc::PageText> texts, int page) {
-    show_pcx_image(t.pc.ega, picture, page);
+void show_picture(Tellux& t, const DecodedPcx& picture, std::span<const pc::PageText> texts, int page) {
+    picture.show(t.pc.ega, page);
     for (const pc::PageText& text : texts) t.pc.graphics.record_text(page, text);
 }
 } // namespace
 
-void show_startup_picture(Tellux& t, int page) { show_picture(t, startup_picture(), startup_picture_texts(), page); }
-void show_map_picture(Tellux& t, int page) { show_picture(t, map_picture(), map_picture_texts(), page); }
+void show_startup_picture(Tellux& t, int page) {
+    static const DecodedPcx picture(startup_picture());
+    show_picture(t, picture, startup_picture_texts(), page);
+}
+
+void show_map_picture(Tellux& t, int page) {
+    static const DecodedPcx picture(map_picture());
+    show_picture(t, picture, map_picture_texts(), page);
+}
 
 // The map on graphics page 0 until a key, from a text screen or a plot
 // alike; the video mode and palette are given back as they were.

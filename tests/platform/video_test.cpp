@@ -108,6 +108,40 @@ TEST(EgaSurface, RegistersGivePlaneAccessToBothPages) {
     EXPECT_EQ(ega.plane(1, 2)[80], 0xA0);
 }
 
+// A span read gives what the same reads one by one give, and leaves the
+// latches as they leave them: inside a page, across a plane's end, from
+// page 0 into page 1, off display memory, and nothing.
+TEST(EgaSurface, SpanReadsAreReadsOneByOne) {
+    const struct {
+        uint32_t offset;
+        size_t n;
+    } cases[] = {{0, 80}, {27990, 10}, {27990, 20}, {EgaSurface::kPageOffset + 100, 320}, {20000, 20000},
+                 {EgaSurface::kPageOffset + 27999, 1}, {EgaSurface::kPageOffset + 27999, 5}, {70000, 3}, {500, 0}};
+    for (const auto& c : cases)
+        for (uint8_t plane = 0; plane < 4; ++plane) {
+            EgaSurface spans, bytes;
+            for (EgaSurface* e : {&spans, &bytes}) {
+                for (int p = 0; p < 2; ++p)
+                    for (int pl = 0; pl < 4; ++pl)
+                        for (int i = 0; i < EgaSurface::kPlaneBytes; ++i) e->plane(p, pl)[i] = uint8_t(i * 7 + pl * 31 + p);
+                e->port_out(EgaSurface::kGraphicsIndex, 4);
+                e->port_out(EgaSurface::kGraphicsData, plane);
+                e->memory_read(1234);   // latches from elsewhere first
+            }
+            std::vector<uint8_t> by_span(c.n + 1, 0xA5), by_byte(c.n + 1, 0xA5);
+            spans.memory_read_span(c.offset, c.n, by_span.data());
+            for (size_t i = 0; i < c.n; ++i) by_byte[i] = bytes.memory_read(uint32_t(c.offset + i));
+            EXPECT_EQ(by_span, by_byte) << c.offset << " " << c.n;
+            // The latches come out through a write that keeps every bit of them.
+            for (EgaSurface* e : {&spans, &bytes}) {
+                e->port_out(EgaSurface::kGraphicsIndex, 8);
+                e->port_out(EgaSurface::kGraphicsData, 0x00);
+                e->memory_write(0, 0x00);
+            }
+            for (int pl = 0; pl < 4; ++pl) EXPECT_EQ(spans.plane(0, pl)[0], bytes.plane(0, pl)[0]) << c.offset << " " << c.n;
+        }
+}
+
 TEST(EgaSurface, DefaultPaletteGivesTheStandardColours) {
     const struct { int index; uint32_t rgb; } cases[] = {
         {0, 0x000000}, {1, 0x0000AA}, {4, 0xAA0000}, {6, 0xAA5500}, // brown, not dark yellow

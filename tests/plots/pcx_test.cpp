@@ -212,4 +212,37 @@ TEST(ShowPcxImage, BrokenPicturesStayInsideThePage) {
     }
 }
 
+// A picture decoded once shows as decoding it there and then would: ORed
+// over what the page holds, its palette loaded, the registers as drawing
+// expects them; a picture cut short leaves the rest, a broken one nothing.
+TEST(DecodedPcx, ShowsAsDecodingThePictureThereWould) {
+    pc::EgaSurface drawn;
+    draw_test_page(drawn, 0);
+    auto palette = pc::EgaSurface::kDefaultPalette;
+    palette[2] = 0x38;
+    const Bytes picture = tellux::encode_pcx_picture(drawn, 0, palette);
+    Bytes cut = header_only();
+    cut.insert(cut.end(), {0x44, 0xC3});
+    Bytes broken = header_only();
+    broken[65] = 1;
+    for (const Bytes* bytes : std::initializer_list<const Bytes*>{&picture, &cut, &broken})
+        for (int page : {0, 1}) {
+            pc::EgaSurface decoded, shown;
+            for (pc::EgaSurface* e : {&decoded, &shown}) {
+                for (int plane = 0; plane < 4; ++plane)   // something on both pages already
+                    for (int i = 0; i < 28000; i += 7) e->plane(i % 2, plane)[i] = uint8_t(i * (plane + 3));
+                e->palette[5] = 0x11;
+            }
+            const bool by_decoding = tellux::show_pcx_image(decoded, *bytes, page);
+            EXPECT_EQ(tellux::DecodedPcx(*bytes).show(shown, page), by_decoding);
+            EXPECT_EQ(shown.palette, decoded.palette);
+            for (int p = 0; p < 2; ++p)
+                for (int plane = 0; plane < 4; ++plane)
+                    EXPECT_TRUE(std::equal(decoded.plane(p, plane), decoded.plane(p, plane) + 28000, shown.plane(p, plane)))
+                        << bytes->size() << " bytes on page " << page << ": page " << p << " plane " << plane;
+            for (pc::EgaSurface* e : {&decoded, &shown}) e->memory_write(3, 0xFF);
+            for (int plane = 0; plane < 4; ++plane) EXPECT_EQ(shown.plane(0, plane)[3], decoded.plane(0, plane)[3]);
+        }
+}
+
 } // namespace

@@ -98,6 +98,10 @@ public:
     static constexpr uint32_t kPageOffset = 0x8000;
     void port_out(uint16_t port, uint8_t value);
     uint8_t memory_read(uint32_t offset);              // loads the latches; the read-map plane's byte
+    // n bytes read one after another from offset on, as a string move out
+    // of display memory reads them: out gets what n memory_read calls give,
+    // and the latches are left as the last of them leaves them.
+    void memory_read_span(uint32_t offset, size_t n, uint8_t* out);
     void memory_write(uint32_t offset, uint8_t value);
     void reset_registers();                            // as a mode set leaves them
 

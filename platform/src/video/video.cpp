@@ -143,6 +143,21 @@ uint8_t EgaSurface::memory_read(uint32_t offset) {
     return latches_[graphics_[kReadMapSelect] & 3];
 }
 
+void EgaSurface::memory_read_span(uint32_t offset, size_t n, uint8_t* out) {
+    int page, last_page;
+    size_t at, last_at;
+    if (n == 0) return;
+    // Within one page's planes a copy does it; a span off them byte by byte.
+    const bool one_page = n <= size_t(kPlaneBytes) && split_offset(offset, page, at) &&
+                          split_offset(uint32_t(offset + (n - 1)), last_page, last_at) && page == last_page;
+    if (!one_page) {
+        for (size_t i = 0; i < n; ++i) out[i] = memory_read(uint32_t(offset + i));
+        return;
+    }
+    std::memcpy(out, &planes_[size_t(page)][graphics_[kReadMapSelect] & 3][at], n);
+    for (int p = 0; p < 4; ++p) latches_[size_t(p)] = planes_[size_t(page)][size_t(p)][last_at];
+}
+
 void EgaSurface::memory_write(uint32_t offset, uint8_t value) {
     int page;
     size_t at;
