@@ -95,12 +95,6 @@ int pcx_source_line(int y, int y2) {
     return std::min(y, y2 - 9);
 }
 
-uint8_t read_plane_byte(pc::EgaSurface& ega, uint32_t address, int plane, int page) {
-    set_register(ega, pc::EgaSurface::kGraphicsIndex, kReadMapSelect, uint8_t(plane & 3));
-    set_register(ega, pc::EgaSurface::kGraphicsIndex, kMode, 0);
-    return ega.memory_read(page_address(address, page));
-}
-
 void read_plane_bytes(pc::EgaSurface& ega, uint32_t address, int plane, int page, uint8_t* out, size_t n) {
     set_register(ega, pc::EgaSurface::kGraphicsIndex, kReadMapSelect, uint8_t(plane & 3));
     set_register(ega, pc::EgaSurface::kGraphicsIndex, kMode, 0);

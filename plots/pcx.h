@@ -43,9 +43,8 @@ int pcx_source_line(int y, int y2);
 
 // Display memory through the EGA registers, 80 * y bytes into a plane for
 // line y; page 1 lies 0x8000 further.
-uint8_t read_plane_byte(pc::EgaSurface& ega, uint32_t address, int plane, int page);
-// n bytes of a plane from the address on, read in a row as the same number
-// of read_plane_byte calls read them.
+// n bytes of a plane from the address on (read map select, read mode 0, the
+// bytes read in a row).
 void read_plane_bytes(pc::EgaSurface& ega, uint32_t address, int plane, int page, uint8_t* out, size_t n);
 // Loads the latches at the address, selects the plane in the map mask and
 // writes, so that the function in the data-rotate register (OR while a

@@ -113,10 +113,15 @@ TEST(WriteScreenPcx, AFileThatCannotBeMadeOrFilledIsNotLeftBehind) {
 
 TEST(PlaneBytes, ReadThroughTheReadMapAndWriteThroughMaskAndLatches) {
     pc::EgaSurface ega;
+    auto read_plane_byte = [&ega](uint32_t address, int plane, int page) {
+        uint8_t b = 0xEE;
+        tellux::read_plane_bytes(ega, address, plane, page, &b, 1);
+        return b;
+    };
     ega.plane(1, 2)[80 * 5 + 3] = 0x5A;
-    EXPECT_EQ(tellux::read_plane_byte(ega, 80 * 5 + 3, 2, 1), 0x5A);
-    EXPECT_EQ(tellux::read_plane_byte(ega, 80 * 5 + 3, 2, 0), 0x00);
-    EXPECT_EQ(tellux::read_plane_byte(ega, 80 * 5 + 3, 1, 1), 0x00);
+    EXPECT_EQ(read_plane_byte(80 * 5 + 3, 2, 1), 0x5A);
+    EXPECT_EQ(read_plane_byte(80 * 5 + 3, 2, 0), 0x00);
+    EXPECT_EQ(read_plane_byte(80 * 5 + 3, 1, 1), 0x00);
 
     // With the OR function a write adds to what the plane held, and only the
     // selected plane changes.
